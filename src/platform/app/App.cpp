@@ -1,0 +1,4 @@
+#include "platform/app/App.h"
+namespace shoreline {
+int RunApp(int, char**) { return 0; }
+}

@@ -1,0 +1,67 @@
+// Component type registry and the generic field walks used by Instantiate.
+#include "platform/data/FieldRegistry.h"
+
+#include "platform/object/Component.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace shoreline {
+
+ComponentRegistry& ComponentRegistry::Get() {
+    static ComponentRegistry registry;
+    return registry;
+}
+
+void ComponentRegistry::Add(std::unique_ptr<ComponentType> type) {
+    const std::string name = type->name;
+    if (m_types.count(name)) {
+        std::fprintf(stderr, "shoreline: component type %s registered twice\n", name.c_str());
+        return;
+    }
+    m_types.emplace(name, std::move(type));
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) const {
+    auto it = m_types.find(std::string(name));
+    return it == m_types.end() ? nullptr : it->second.get();
+}
+
+const ComponentType* ComponentRegistry::TypeOfComponent(const Component& c) const { return Find(c.TypeName()); }
+
+std::vector<const ComponentType*> ComponentRegistry::All() const {
+    std::vector<const ComponentType*> all;
+    for (auto& [name, t] : m_types) all.push_back(t.get());
+    std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    return all;
+}
+
+void CopyFields(const std::vector<FieldDesc>& fields, void* dst, const void* src) {
+    for (auto& f : fields) f.type->copy(f.access(dst), f.access(const_cast<void*>(src)));
+}
+
+namespace {
+void RemapValue(const TypeDesc& type, void* value, const RefRemap& remap) {
+    switch (type.kind) {
+    case FieldKind::Ref: {
+        Handle& h = RefHandleOf(value);
+        auto it = remap.find((uint64_t(h.index) << 32) | h.generation);
+        if (it != remap.end()) h = it->second;
+        break;
+    }
+    case FieldKind::Vector:
+        if (type.element->kind == FieldKind::Ref || type.element->kind == FieldKind::Struct ||
+            type.element->kind == FieldKind::Vector)
+            for (size_t i = 0, n = type.vecSize(value); i < n; ++i) RemapValue(*type.element, type.vecAt(value, i), remap);
+        break;
+    case FieldKind::Struct: RemapRefs(type.fields, value, remap); break;
+    default: break;
+    }
+}
+} // namespace
+
+void RemapRefs(const std::vector<FieldDesc>& fields, void* owner, const RefRemap& remap) {
+    for (auto& f : fields) RemapValue(*f.type, f.access(owner), remap);
+}
+
+} // namespace shoreline

@@ -1,0 +1,211 @@
+// The one description of every component's data fields: name, type and where it lives.
+// Loading, Instantiate, the inspector, scripts and `save show` all read components through it.
+#pragma once
+
+#include "platform/data/Enum.h"
+#include "platform/object/Ref.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace shoreline {
+
+class Component;
+class GameObject;
+class Transform;
+
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Enum, Ref, Vector, Struct };
+
+struct TypeDesc;
+
+struct FieldDesc {
+    std::string name;
+    const TypeDesc* type = nullptr;
+    std::function<void*(void*)> access; // owner -> member
+};
+
+struct TypeDesc {
+    FieldKind kind = FieldKind::Int;
+    std::string name;
+    void (*copy)(void* dst, const void* src) = nullptr;
+    const std::vector<std::string>* enumNames = nullptr;  // Enum
+    Object* (*refFind)(GameObject&) = nullptr;            // Ref: the target of this Ref type on an object
+    bool (*refAccepts)(Object*) = nullptr;                 // Ref: whether a resolved object fits
+    const TypeDesc* element = nullptr;                     // Vector
+    size_t (*vecSize)(const void*) = nullptr;
+    void (*vecResize)(void*, size_t) = nullptr;
+    void* (*vecAt)(void*, size_t) = nullptr;
+    std::vector<FieldDesc> fields;                         // Struct
+};
+
+// A Ref<T> holds exactly one Handle, so tools can read and write it without knowing T.
+inline Handle& RefHandleOf(void* ref) { return *static_cast<Handle*>(ref); }
+
+template <class T> class Fields;
+
+template <class T>
+concept Describable = requires(Fields<T>& f) { T::Describe(f); };
+
+template <class M> const TypeDesc& TypeOf();
+
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
+    using Element = T;
+};
+
+template <class T> class Fields {
+public:
+    explicit Fields(std::vector<FieldDesc>& out, bool isComponent) : m_out(out), m_isComponent(isComponent) {}
+
+    template <class M, class C> Fields& operator()(const char* name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+        FieldDesc d;
+        d.name = name;
+        d.type = &TypeOf<M>();
+        if (m_isComponent) {
+            if constexpr (std::is_base_of_v<Component, T>)
+                d.access = [member](void* o) -> void* {
+                    return &(static_cast<T*>(static_cast<Component*>(o))->*member);
+                };
+        } else {
+            d.access = [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); };
+        }
+        m_out.push_back(std::move(d));
+        return *this;
+    }
+
+private:
+    std::vector<FieldDesc>& m_out;
+    bool m_isComponent;
+};
+
+namespace detail {
+template <class T> Object* FindRefTarget(GameObject& go);
+template <class T> bool AcceptsRefTarget(Object* o) { return dynamic_cast<T*>(o) != nullptr; }
+template <class M> std::string TypeNameOf();
+} // namespace detail
+
+template <class M> const TypeDesc& TypeOf() {
+    static const TypeDesc desc = [] {
+        TypeDesc d;
+        d.copy = [](void* dst, const void* src) { *static_cast<M*>(dst) = *static_cast<const M*>(src); };
+        if constexpr (std::is_same_v<M, bool>) {
+            d.kind = FieldKind::Bool, d.name = "bool";
+        } else if constexpr (std::is_enum_v<M>) {
+            d.kind = FieldKind::Enum;
+            if constexpr (NamedEnum<M>) d.enumNames = &EnumNames<M>();
+            d.name = "enum";
+        } else if constexpr (std::is_integral_v<M>) {
+            static_assert(sizeof(M) == sizeof(int), "int fields only");
+            d.kind = FieldKind::Int, d.name = "int";
+        } else if constexpr (std::is_same_v<M, float>) {
+            d.kind = FieldKind::Float, d.name = "float";
+        } else if constexpr (std::is_same_v<M, std::string>) {
+            d.kind = FieldKind::String, d.name = "string";
+        } else if constexpr (std::is_same_v<M, glm::vec2>) {
+            d.kind = FieldKind::Vec2, d.name = "vec2";
+        } else if constexpr (std::is_same_v<M, glm::vec3>) {
+            d.kind = FieldKind::Vec3, d.name = "vec3";
+        } else if constexpr (std::is_same_v<M, glm::vec4>) {
+            d.kind = FieldKind::Vec4, d.name = "vec4";
+        } else if constexpr (std::is_same_v<M, glm::quat>) {
+            d.kind = FieldKind::Quat, d.name = "quat";
+        } else if constexpr (IsRef<M>::value) {
+            using Target = typename IsRef<M>::Target;
+            d.kind = FieldKind::Ref, d.name = "Ref";
+            d.refFind = &detail::FindRefTarget<Target>;
+            d.refAccepts = &detail::AcceptsRefTarget<Target>;
+        } else if constexpr (IsVector<M>::value) {
+            using E = typename IsVector<M>::Element;
+            d.kind = FieldKind::Vector, d.name = "vector";
+            d.element = &TypeOf<E>();
+            d.vecSize = [](const void* v) { return static_cast<const M*>(v)->size(); };
+            d.vecResize = [](void* v, size_t n) { static_cast<M*>(v)->resize(n); };
+            d.vecAt = [](void* v, size_t i) -> void* { return &(*static_cast<M*>(v))[i]; };
+        } else if constexpr (Describable<M>) {
+            d.kind = FieldKind::Struct, d.name = "struct";
+            Fields<M> f(d.fields, false);
+            M::Describe(f);
+        } else {
+            static_assert(sizeof(M) == 0, "this field type cannot be described");
+        }
+        return d;
+    }();
+    return desc;
+}
+
+// What the registry knows of one component class.
+struct ComponentType {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldDesc> fields;
+    const FieldDesc* FindField(std::string_view fieldName) const {
+        for (auto& f : fields)
+            if (f.name == fieldName) return &f;
+        return nullptr;
+    }
+};
+
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Get();
+    template <class T> void Register() {
+        auto type = std::make_unique<ComponentType>();
+        type->name = T::kTypeName;
+        type->create = [] { return std::make_unique<T>(); };
+        if constexpr (Describable<T>) {
+            Fields<T> f(type->fields, true);
+            T::Describe(f);
+        }
+        Add(std::move(type));
+    }
+    const ComponentType* Find(std::string_view name) const;
+    const ComponentType* TypeOfComponent(const Component& c) const;
+    std::vector<const ComponentType*> All() const;
+
+private:
+    void Add(std::unique_ptr<ComponentType> type);
+    std::unordered_map<std::string, std::unique_ptr<ComponentType>> m_types;
+};
+
+// Copies every described field of src into dst (same class).
+void CopyFields(const std::vector<FieldDesc>& fields, void* dst, const void* src);
+// Old handle (index << 32 | generation) -> new handle.
+using RefRemap = std::unordered_map<uint64_t, Handle>;
+// Rewrites references through `remap`, recursing into vectors and structs.
+void RemapRefs(const std::vector<FieldDesc>& fields, void* owner, const RefRemap& remap);
+
+template <class T> struct ComponentRegistrar {
+    ComponentRegistrar() { ComponentRegistry::Get().Register<T>(); }
+};
+
+} // namespace shoreline
+
+// Registers a component class for data loading; put it in the class's .cpp file.
+#define SHORELINE_REGISTER_COMPONENT(T)                                                                      \
+    static ::shoreline::ComponentRegistrar<T> s_shorelineRegistrar_##T {}
+
+#include "platform/object/GameObject.h"
+
+namespace shoreline::detail {
+template <class T> Object* FindRefTarget(GameObject& go) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return &go;
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        return &go.transform();
+    } else {
+        return go.GetComponent<T>();
+    }
+}
+} // namespace shoreline::detail

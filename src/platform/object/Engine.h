@@ -1,0 +1,149 @@
+// The running game world: scenes, the lifecycle dispatch of components, modules and the frame order.
+// One Engine is current at a time; game code reaches it through the free functions at the bottom.
+#pragma once
+
+#include "platform/object/Component.h"
+#include "platform/object/GameObject.h"
+#include "platform/object/Module.h"
+#include "platform/object/Scene.h"
+#include "platform/time/RoutineScheduler.h"
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace shoreline {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* TryCurrent() { return s_current; }
+
+    Scene& activeScene() { return *m_active; }
+    Scene& persistentScene() { return *m_persistent; }
+
+    // Objects made while a batch is open get Awake/OnEnable only when the outermost batch closes,
+    // so a whole scene is awake before anything starts.
+    void BeginBatch() { ++m_batchDepth; }
+    void EndBatch();
+
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Deep copy with every described field; references that point inside the copied tree are remapped.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    void DontDestroyOnLoad(GameObject& object);
+    // Loads at the end of the current frame, from the build table, through sceneLoader.
+    void LoadScene(int buildIndex);
+    std::function<void(Engine&, int buildIndex, Scene&)> sceneLoader;
+
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (const Scene* s : {m_active.get(), m_persistent.get()})
+            for (auto& o : s->objects()) {
+                if (o->IsDestroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+                if (T* t = o->GetComponent<T>()) return t;
+            }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const Scene* s : {m_active.get(), m_persistent.get()})
+            for (auto& o : s->objects())
+                if (!o->IsDestroyed() && (includeInactive || o->activeInHierarchy())) o->GetComponents<T>(out);
+        return out;
+    }
+    GameObject* FindByPath(std::string_view path) const;
+
+    // One frame of the game, in this order: input, fixed steps (FixedUpdate, physics, triggers), Start,
+    // Update, post-update modules, routines and delayed calls, tweens, LateUpdate, destroys, cameras,
+    // render, end of frame.
+    void Step(float realDeltaSeconds);
+
+    void SendApplicationFocus(bool focused);
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+    RoutineScheduler& routines() { return m_routines; }
+
+    template <class T> T& GetModule() {
+        auto it = m_modules.find(std::type_index(typeid(T)));
+        if (it != m_modules.end()) return static_cast<T&>(*it->second);
+        auto module = std::make_unique<T>();
+        T& ref = *module;
+        AddModule(std::type_index(typeid(T)), std::move(module));
+        return ref;
+    }
+    template <class T> T* FindModule() const {
+        auto it = m_modules.find(std::type_index(typeid(T)));
+        return it == m_modules.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    void RunPhase(FramePhase phase, float dt);
+
+    // Lifecycle internals, used by GameObject and Component.
+    void OnComponentAdded(Component& c);
+    void OnActiveChanged(GameObject& root);
+    void OnComponentEnabledChanged(Component& c);
+    size_t objectCount() const { return m_active->objects().size() + m_persistent->objects().size(); }
+
+private:
+    enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
+    void AddModule(std::type_index type, std::unique_ptr<EngineModule> module);
+    void Activate(GameObject& o);   // delivers Awake/OnEnable to a newly live object
+    void Deactivate(GameObject& o); // delivers OnDisable, stops routines
+    void RefreshLive(GameObject& o);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void AddToLists(Component& c);
+    void RemoveFromLists(Component& c);
+    void RunList(List list);
+    void FlushStarts();
+    void ProcessDestroys();
+    void DestroyNow(GameObject& o);
+    void ForgetPendingStart(Component* c);
+    void UnloadActiveScene();
+    Scene& SceneOf(GameObject& o);
+    void CollectTree(GameObject& o, std::vector<GameObject*>& out);
+
+    std::unique_ptr<Scene> m_active;
+    std::unique_ptr<Scene> m_persistent;
+    std::vector<Component*> m_lists[3];
+    std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_startBatch;
+    std::vector<Handle> m_pendingAwake; // objects created inside a batch
+    std::vector<Handle> m_destroyObjects;
+    std::vector<Handle> m_destroyComponents;
+    int m_batchDepth = 0;
+    int m_pendingScene = -1;
+    float m_fixedAccumulator = 0.f;
+    RoutineScheduler m_routines;
+    std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> m_modules;
+    std::vector<EngineModule*> m_moduleOrder;
+    Engine* m_previous = nullptr;
+    static inline Engine* s_current = nullptr;
+};
+
+// Free functions in the style the game's components use.
+GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent = nullptr);
+void Destroy(GameObject& object);
+void Destroy(Component& component);
+void DontDestroyOnLoad(GameObject& object);
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectOfType<T>(includeInactive);
+}
+namespace SceneManager {
+void LoadScene(int buildIndex);
+int GetActiveSceneBuildIndex();
+} // namespace SceneManager
+
+} // namespace shoreline
