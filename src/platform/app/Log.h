@@ -1,0 +1,24 @@
+// The game's console: every line goes to the terminal and to shoreline.log in the data dir.
+// Game code uses Debug::Log for its console lines; engine code may use the levels.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace shoreline {
+
+namespace Log {
+// Sends output to the console and, when a dir is given, to <dir>/shoreline.log. Safe to call again.
+void Init(const std::filesystem::path& dataDir, bool verbose = false);
+void Info(std::string_view line);
+void Warn(std::string_view line);
+void Error(std::string_view line);
+void Shutdown();
+} // namespace Log
+
+namespace Debug {
+// A console line of the game, written exactly as given.
+void Log(std::string_view line);
+} // namespace Debug
+
+} // namespace shoreline
