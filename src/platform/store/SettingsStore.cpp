@@ -1,0 +1,439 @@
+// The game's small-settings store: int and float values under string keys, kept in SQLite.
+// Reads come from an in-memory copy; writes are committed once per frame, so a crash loses one frame at most.
+#include "platform/store/SettingsStore.h"
+
+#include "platform/store/StoreFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+
+namespace shoreline {
+
+namespace {
+
+// 'SHLS' in the header marks the file as ours, so a random SQLite file is never taken for a store.
+constexpr int kApplicationId = 0x53484C53;
+constexpr int kSchemaVersion = 1;
+constexpr std::string_view kCreateTable = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+                                          "NOT NULL CHECK(kind IN (0, 1)), value)";
+constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
+
+enum class Verdict { Ok, Corrupt, Newer, Failed };
+
+struct Inspection {
+    Verdict verdict = Verdict::Ok;
+    std::string reason;
+};
+
+// Damage and foreign content are the file's fault; everything else (busy, I/O, permissions) is not,
+// and must never get the file moved aside.
+Verdict Classify(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Verdict::Corrupt : Verdict::Failed;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) {
+        m_rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                  &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return m_stmt; }
+    int PrepareResult() const { return m_rc; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+std::string Describe(sqlite3* db, int rc) {
+    return std::string(sqlite3_errstr(rc)) + " (" + sqlite3_errmsg(db) + ")";
+}
+
+// One integer pragma; a file SQLite cannot read fails here with NOTADB.
+bool PragmaInt(sqlite3* db, const char* sql, int& value, Inspection& result) {
+    Statement stmt(db, sql);
+    int rc = stmt.PrepareResult();
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) {
+        result = {Classify(rc), Describe(db, rc)};
+        return false;
+    }
+    value = sqlite3_column_int(stmt.get(), 0);
+    return true;
+}
+
+// Everything that makes a file ours: intact pages, our marker, our version, our exact table, sane rows.
+// SQLite opens files lazily, so nothing of this is known until it is asked.
+template <typename OnRow> Inspection Inspect(sqlite3* db, OnRow&& onRow) {
+    Inspection result;
+    {
+        Statement check(db, "PRAGMA quick_check");
+        int rc = check.PrepareResult();
+        if (rc == SQLITE_OK) rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) return {Classify(rc), Describe(db, rc)};
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (!text || std::string_view(text) != "ok")
+            return {Verdict::Corrupt, std::string("integrity check failed: ") + (text ? text : "?")};
+    }
+    int appId = 0, version = 0;
+    if (!PragmaInt(db, "PRAGMA application_id", appId, result)) return result;
+    if (appId != kApplicationId) return {Verdict::Corrupt, "not a Shoreline settings store"};
+    if (!PragmaInt(db, "PRAGMA user_version", version, result)) return result;
+    if (version > kSchemaVersion)
+        return {Verdict::Newer,
+                "written by a newer Shoreline (store version " + std::to_string(version) + ")"};
+    if (version != kSchemaVersion)
+        return {Verdict::Corrupt, "unknown store version " + std::to_string(version)};
+    {
+        Statement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'settings' AND type = 'table'");
+        int rc = schema.PrepareResult();
+        if (rc == SQLITE_OK) rc = sqlite3_step(schema.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return {Classify(rc), Describe(db, rc)};
+        auto sql =
+            rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0)) : nullptr;
+        if (!sql || std::string_view(sql) != kCreateTable)
+            return {Verdict::Corrupt, "unexpected table layout"};
+    }
+    Statement rows(db, "SELECT key, kind, value FROM settings");
+    int rc = rows.PrepareResult();
+    if (rc != SQLITE_OK) return {Classify(rc), Describe(db, rc)};
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = rows.get();
+        auto key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string_view keyView(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        int kind = sqlite3_column_int(s, 1);
+        int valueType = sqlite3_column_type(s, 2);
+        if (kind == 0 && valueType == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            if (v < INT_MIN || v > INT_MAX)
+                return {Verdict::Corrupt, "int out of range under key " + std::string(keyView)};
+            onRow(keyView, SettingsStore::Type::Int, static_cast<int>(v), 0.f);
+        } else if (kind == 1 && (valueType == SQLITE_FLOAT || valueType == SQLITE_NULL)) {
+            // SQLite turns NaN into NULL; NULL under a float is how a NaN comes back.
+            float v =
+                valueType == SQLITE_NULL ? std::nanf("") : static_cast<float>(sqlite3_column_double(s, 2));
+            onRow(keyView, SettingsStore::Type::Float, 0, v);
+        } else {
+            return {Verdict::Corrupt, "bad value under key " + std::string(keyView)};
+        }
+    }
+    if (rc != SQLITE_DONE) return {Classify(rc), Describe(db, rc)};
+    return result;
+}
+
+std::string FileUri(const std::filesystem::path& file, std::string_view query) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
+}
+
+// Checked before SQLite sees the file: opening a non-database can make SQLite reset the -wal beside it,
+// and that WAL must be set aside as it was.
+std::optional<std::string> HeaderProblem(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt; // unreadable is not damage; SQLite will report it
+    char header[100] = {};
+    in.read(header, sizeof header);
+    std::streamsize got = in.gcount();
+    if (got == 0) return "empty file";
+    if (got < static_cast<std::streamsize>(sizeof header)) return "file too short to be a database";
+    if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16))
+        return "not an SQLite database";
+    return std::nullopt;
+}
+
+bool AnyCompanionExists(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (std::string_view suffix : kCompanions) {
+        std::filesystem::path p = file;
+        p += suffix;
+        if (std::filesystem::exists(p, ec)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct SettingsStore::Db {
+    sqlite3* conn = nullptr;
+    std::unique_ptr<Statement> begin, commit, rollback, upsert, remove, clear;
+
+    ~Db() {
+        begin.reset(), commit.reset(), rollback.reset(), upsert.reset(), remove.reset(), clear.reset();
+        sqlite3_close_v2(conn);
+    }
+
+    bool Prepare() {
+        begin = std::make_unique<Statement>(conn, "BEGIN IMMEDIATE");
+        commit = std::make_unique<Statement>(conn, "COMMIT");
+        rollback = std::make_unique<Statement>(conn, "ROLLBACK");
+        upsert =
+            std::make_unique<Statement>(conn, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+                                              "ON CONFLICT(key) DO UPDATE SET kind = ?2, value = ?3");
+        remove = std::make_unique<Statement>(conn, "DELETE FROM settings WHERE key = ?1");
+        clear = std::make_unique<Statement>(conn, "DELETE FROM settings");
+        for (auto* s : {begin.get(), commit.get(), rollback.get(), upsert.get(), remove.get(), clear.get()})
+            if (s->PrepareResult() != SQLITE_OK) return false;
+        return true;
+    }
+
+    // Steps a statement that returns no rows and resets it for the next use.
+    int Run(Statement& stmt) {
+        int rc = sqlite3_step(stmt.get());
+        sqlite3_reset(stmt.get());
+        sqlite3_clear_bindings(stmt.get());
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+};
+
+SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {
+    std::error_code ec;
+    bool existed = std::filesystem::exists(m_file, ec);
+    std::string error;
+    if (!existed && AnyCompanionExists(m_file)) {
+        // A WAL without its database cannot be trusted to belong to the next file of that name.
+        StoreFiles::MoveAside(m_file, kCompanions, error);
+        spdlog::error("Settings store {}: leftover journal files without their database were moved aside{}",
+                      m_file.string(), error.empty() ? "" : " (" + error + ")");
+    }
+
+    auto openFile = [this](Inspection& result) {
+        auto db = std::make_unique<Db>();
+        int rc =
+            sqlite3_open_v2(m_file.c_str(), &db->conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            result = {Verdict::Failed, sqlite3_errstr(rc)};
+            return std::unique_ptr<Db>();
+        }
+        sqlite3_busy_timeout(db->conn, 2000);
+        return db;
+    };
+
+    std::unique_ptr<Db> db;
+    Inspection inspection;
+    if (existed) {
+        if (auto problem = HeaderProblem(m_file)) {
+            inspection = {Verdict::Corrupt, *problem};
+        } else if ((db = openFile(inspection))) {
+            inspection = Inspect(db->conn, [this](std::string_view key, Type type, int i, float f) {
+                m_cache.emplace(std::string(key), Slot{type, i, f});
+            });
+        }
+        if (inspection.verdict != Verdict::Ok) {
+            m_cache.clear();
+            db.reset(); // closed before anything is renamed
+        }
+        if (inspection.verdict == Verdict::Corrupt || inspection.verdict == Verdict::Newer) {
+            m_movedAside = StoreFiles::MoveAside(m_file, kCompanions, error);
+            if (m_movedAside.empty()) {
+                inspection = {Verdict::Failed, inspection.reason + "; could not move it aside: " + error};
+            } else {
+                spdlog::error("Settings store {} is unreadable ({}); it was moved to {} and the settings "
+                              "start from defaults",
+                              m_file.string(), inspection.reason, m_movedAside.string());
+                existed = false;
+                inspection = {};
+            }
+        }
+    }
+    if (inspection.verdict == Verdict::Ok && !db) db = openFile(inspection);
+    if (inspection.verdict != Verdict::Ok) {
+        // The game still runs with working settings; only the file is off limits.
+        spdlog::error(
+            "Settings store {}: cannot use it ({}); it is left untouched and settings will not be kept",
+            m_file.string(), inspection.reason);
+        db = std::make_unique<Db>();
+        sqlite3_open_v2(":memory:", &db->conn, SQLITE_OPEN_READWRITE, nullptr);
+        existed = false;
+    }
+
+    if (!existed) {
+        // One transaction, so a crash here leaves either nothing or a complete empty store.
+        std::string create = "BEGIN; " + std::string(kCreateTable) +
+                             "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
+        if (int rc = Exec(db->conn, create.c_str()); rc != SQLITE_OK)
+            spdlog::error("Settings store {}: cannot create: {}", m_file.string(), Describe(db->conn, rc));
+    }
+    // WAL lets `save show` read while the game writes. synchronous=NORMAL: a commit is a write() into
+    // the WAL, so once COMMIT returns the data is with the kernel and survives the process being killed;
+    // only an OS crash or power cut can lose the last commits (never the file's consistency). FULL
+    // would add an fsync to every frame's commit for that case alone; checkpoints and close still fsync.
+    Exec(db->conn, "PRAGMA journal_mode = WAL");
+    Exec(db->conn, "PRAGMA synchronous = NORMAL");
+    if (!db->Prepare())
+        spdlog::error("Settings store {}: cannot prepare statements: {}", m_file.string(),
+                      sqlite3_errmsg(db->conn));
+    m_db = std::move(db);
+}
+
+SettingsStore::~SettingsStore() {
+    Commit();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+    auto it = m_cache.find(key);
+    if (it == m_cache.end() || !it->second.present || it->second.type != Type::Int) return defaultValue;
+    return it->second.intValue;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
+    auto it = m_cache.find(key);
+    if (it == m_cache.end() || !it->second.present || it->second.type != Type::Float) return defaultValue;
+    return it->second.floatValue;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    auto it = m_cache.find(key);
+    return it != m_cache.end() && it->second.present;
+}
+
+SettingsStore::Slot& SettingsStore::Touch(std::string_view key) {
+    auto it = m_cache.find(key);
+    if (it == m_cache.end()) it = m_cache.emplace(std::string(key), Slot{}).first;
+    if (!it->second.dirty) {
+        it->second.dirty = true;
+        m_dirty.push_back(it);
+    }
+    return it->second;
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+    Slot& slot = Touch(key);
+    slot.type = Type::Int;
+    slot.intValue = value;
+    slot.floatValue = 0;
+    slot.present = true;
+}
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+    Slot& slot = Touch(key);
+    slot.type = Type::Float;
+    slot.intValue = 0;
+    slot.floatValue = value;
+    slot.present = true;
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    auto it = m_cache.find(key);
+    if (it == m_cache.end() || !it->second.present) return;
+    Touch(key).present = false;
+}
+
+void SettingsStore::DeleteAll() {
+    m_cache.clear();
+    m_dirty.clear();
+    m_clearPending = true;
+}
+
+void SettingsStore::EndFrame() { Commit(); }
+
+void SettingsStore::Save() { Commit(); }
+
+// A frame's writes wait in the cache and go to disk as one transaction, so however many writes a
+// frame makes, it pays for one commit, and a failed commit keeps them for the next try.
+void SettingsStore::Commit() {
+    if (!m_clearPending && m_dirty.empty()) return;
+    Db& db = *m_db;
+    int rc = db.Run(*db.begin);
+    if (rc == SQLITE_OK && m_clearPending) rc = db.Run(*db.clear);
+    for (auto it = m_dirty.begin(); rc == SQLITE_OK && it != m_dirty.end(); ++it) {
+        const std::string& key = (*it)->first;
+        const Slot& slot = (*it)->second;
+        Statement& stmt = slot.present ? *db.upsert : *db.remove;
+        sqlite3_bind_text(stmt.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (slot.present) {
+            sqlite3_bind_int(stmt.get(), 2, slot.type == Type::Int ? 0 : 1);
+            if (slot.type == Type::Int)
+                sqlite3_bind_int(stmt.get(), 3, slot.intValue);
+            else if (std::isnan(slot.floatValue))
+                sqlite3_bind_null(stmt.get(), 3);
+            else
+                sqlite3_bind_double(stmt.get(), 3, slot.floatValue);
+        }
+        rc = db.Run(stmt);
+    }
+    if (rc == SQLITE_OK) rc = db.Run(*db.commit);
+    if (rc != SQLITE_OK) {
+        std::string why = Describe(db.conn, rc);
+        if (!sqlite3_get_autocommit(db.conn)) db.Run(*db.rollback);
+        if (!m_commitFailing)
+            spdlog::error("Settings store {}: cannot save ({}); will retry", m_file.string(), why);
+        m_commitFailing = true;
+        return;
+    }
+    if (m_commitFailing) spdlog::info("Settings store {}: saving works again", m_file.string());
+    m_commitFailing = false;
+    m_clearPending = false;
+    for (Cache::iterator it : m_dirty) {
+        if (it->second.present)
+            it->second.dirty = false;
+        else
+            m_cache.erase(it);
+    }
+    m_dirty.clear();
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
+    std::vector<Entry> entries;
+    for (const auto& [key, slot] : m_cache)
+        if (slot.present) entries.push_back({key, slot.type, slot.intValue, slot.floatValue});
+    return entries;
+}
+
+std::optional<std::vector<SettingsStore::Entry>> SettingsStore::ReadEntries(const std::filesystem::path& file,
+                                                                            std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        error = "no such file";
+        return std::nullopt;
+    }
+    std::filesystem::path wal = file;
+    wal += "-wal";
+    // With no WAL there is nothing uncheckpointed to read, and immutable mode opens no -wal/-shm of its
+    // own; with one, a plain read-only open is needed to see its commits.
+    std::string uri = FileUri(file, std::filesystem::exists(wal, ec) ? "mode=ro" : "mode=ro&immutable=1");
+    sqlite3* conn = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(conn, sqlite3_close_v2);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errstr(rc);
+        return std::nullopt;
+    }
+    std::vector<Entry> entries;
+    Inspection inspection = Inspect(conn, [&](std::string_view key, Type type, int i, float f) {
+        entries.push_back({std::string(key), type, i, f});
+    });
+    if (inspection.verdict != Verdict::Ok) {
+        error = inspection.reason;
+        return std::nullopt;
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return entries;
+}
+
+} // namespace shoreline

@@ -1,0 +1,123 @@
+// Tests that what the stores committed survives the game being killed, and that a kill at any
+// moment leaves files that read back whole: never half a frame, never half a save.
+#include "platform/store/SaveFile.h"
+#include "platform/store/SettingsStore.h"
+
+#include "StoreTestSupport.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace shoreline {
+namespace {
+
+class CrashSafetyTest : public test::StoreTest {
+protected:
+    std::filesystem::path SettingsPath() const { return Dir() / "settings.sqlite"; }
+    std::filesystem::path SavePath() const { return Dir() / "gameData.es3"; }
+
+    // Runs `body` in a child that reports on the pipe, waits for its first byte, then SIGKILLs it after
+    // `delayMicros`. Returns the byte, or 0 when the child died first.
+    template <typename Body> char RunAndKill(Body body, int delayMicros = 0) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            body(fds[1]);
+            for (;;)
+                ::pause(); // only the parent's SIGKILL ends the child
+        }
+        ::close(fds[1]);
+        char signal = 0;
+        ssize_t n;
+        do
+            n = ::read(fds[0], &signal, 1);
+        while (n < 0 && errno == EINTR);
+        if (delayMicros > 0) ::usleep(delayMicros);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return n == 1 ? signal : 0;
+    }
+};
+
+TEST_F(CrashSafetyTest, CommittedDataSurvivesSigkill) {
+    char reply = RunAndKill([this](int fd) {
+        SettingsStore settings(SettingsPath());
+        settings.SetInt("saved", 1);
+        settings.SetFloat("seconds", 2.5f);
+        settings.Save();
+        settings.SetInt("frame", 7);
+        settings.EndFrame();
+        SaveFile save(SavePath());
+        save.Load();
+        save.Set("PLAYER_SPEED", SaveValue::Record{{"CurrentLevel", 3}});
+        save.Set("flag", true);
+        bool written = save.Write();
+        // Not committed: may be lost, must not damage anything.
+        settings.SetInt("uncommitted", 9);
+        save.Set("unwritten", 1);
+        char c = written ? 'k' : 'f';
+        (void)!::write(fd, &c, 1);
+    });
+    ASSERT_EQ(reply, 'k');
+
+    SettingsStore settings(SettingsPath());
+    EXPECT_TRUE(settings.MovedAsidePath().empty());
+    EXPECT_EQ(settings.GetInt("saved"), 1);
+    EXPECT_EQ(settings.GetFloat("seconds"), 2.5f);
+    EXPECT_EQ(settings.GetInt("frame"), 7);
+    SaveFile save(SavePath());
+    ASSERT_TRUE(save.Load());
+    EXPECT_EQ(save.Get("PLAYER_SPEED")->FindField("CurrentLevel")->AsInt(), 3);
+    EXPECT_EQ(save.Get("flag"), SaveValue(true));
+    for (const auto& name : test::FileNames(Dir()))
+        EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
+}
+
+TEST_F(CrashSafetyTest, AKillAtAnyMomentLeavesWholeFramesAndWholeSaves) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int delay = std::uniform_int_distribution<int>(0, 30000)(rng);
+        RunAndKill(
+            [this](int fd) {
+                SettingsStore settings(SettingsPath());
+                SaveFile save(SavePath());
+                save.Load();
+                int base = settings.GetInt("a");
+                for (int frame = base + 1;; ++frame) {
+                    // Every frame writes the same number everywhere; a torn commit would show two.
+                    for (const char* key : {"a", "b", "c"})
+                        settings.SetInt(key, frame);
+                    settings.EndFrame();
+                    for (const char* key : {"x", "y", "z"})
+                        save.Set(key, frame);
+                    save.Write();
+                    if (frame == base + 1) (void)!::write(fd, "k", 1);
+                }
+            },
+            delay);
+
+        SettingsStore settings(SettingsPath());
+        ASSERT_TRUE(settings.MovedAsidePath().empty());
+        const int a = settings.GetInt("a");
+        EXPECT_GT(a, 0);
+        EXPECT_EQ(settings.GetInt("b"), a);
+        EXPECT_EQ(settings.GetInt("c"), a);
+        SaveFile save(SavePath());
+        ASSERT_TRUE(save.Load());
+        const int x = save.Get("x")->AsInt();
+        EXPECT_EQ(save.Get("y")->AsInt(), x);
+        EXPECT_EQ(save.Get("z")->AsInt(), x);
+        EXPECT_GE(x, a - 1); // the save is written right after the frame's settings commit
+    }
+}
+
+} // namespace
+} // namespace shoreline
