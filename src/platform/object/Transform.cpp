@@ -61,6 +61,9 @@ glm::vec3 ToEuler(const glm::quat& q) {
 }
 } // namespace
 
+glm::quat Transform::EulerToQuaternion(const glm::vec3& degrees) { return FromEuler(degrees); }
+glm::vec3 Transform::QuaternionToEuler(const glm::quat& q) { return ToEuler(q); }
+
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler(degrees)); }
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation); }

@@ -38,6 +38,10 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
+    // Euler degrees applied Z, then X, then Y.
+    static glm::quat EulerToQuaternion(const glm::vec3& degrees);
+    static glm::vec3 QuaternionToEuler(const glm::quat& q);
+
     glm::mat4 localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     glm::vec3 TransformPoint(const glm::vec3& local) const;

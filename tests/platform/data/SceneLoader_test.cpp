@@ -1,0 +1,188 @@
+// Scene and prefab loading: the happy path with prefabs, overrides and references, and one table of errors.
+#include "platform/data/DataAsset.h"
+#include "platform/data/Records.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/object/Engine.h"
+#include "platform/time/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace shoreline {
+namespace {
+
+SHORELINE_ENUM(Colour, RED, GREEN, BLUE)
+
+struct Item {
+    int count = 0;
+    Colour colour = Colour::RED;
+    static void Describe(Fields<Item>& f) { f("count", &Item::count)("colour", &Item::colour); }
+};
+
+class Holder : public Component {
+    SHORELINE_COMPONENT_TYPE(Holder)
+public:
+    float speed = 1.f;
+    std::string label;
+    glm::vec3 offset{0.f};
+    Ref<GameObject> target;
+    Ref<Holder> other;
+    Ref<GameObject> prefabTemplate;
+    std::vector<Ref<Transform>> points;
+    std::vector<Item> items;
+    static void Describe(Fields<Holder>& f) {
+        f("speed", &Holder::speed)("label", &Holder::label)("offset", &Holder::offset)("target", &Holder::target);
+        f("other", &Holder::other)("prefabTemplate", &Holder::prefabTemplate)("points", &Holder::points);
+        f("items", &Holder::items);
+    }
+    int awakeSawTarget = -1;
+    void Awake() override { awakeSawTarget = target ? 1 : 0; }
+};
+SHORELINE_REGISTER_COMPONENT(Holder);
+
+class SceneLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        dir = std::filesystem::temp_directory_path() /
+              ("shoreline-loader-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir / "scenes");
+        std::filesystem::create_directories(dir / "prefabs");
+        Write("prefabs/crate.json", R"({"name": "Crate", "components": [{"type": "Holder", "speed": 2}],
+            "children": [{"id": "lid", "name": "Lid", "components": [{"type": "Holder", "label": "lid"}]}]})");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+    bool Load(const std::string& sceneJson, std::string& error) {
+        Write("scenes/s.json", sceneJson);
+        SceneLoader loader(dir);
+        return loader.LoadScene(engine, "s", error);
+    }
+    std::filesystem::path dir;
+    Engine engine;
+};
+
+TEST_F(SceneLoaderTest, BuildsObjectsPrefabsOverridesAndReferences) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"id": "a", "name": "A", "tag": "Player", "layer": 9, "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Holder", "speed": 4.5, "label": "hi", "offset": 2, "target": "b",
+                         "other": "crate1/Lid", "prefabTemplate": {"prefab": "crate"},
+                         "points": ["b", "crate1"], "items": [{"count": 3, "colour": "BLUE"}, {"count": 1}]}]},
+        {"id": "b", "name": "B", "active": false},
+        {"id": "crate1", "prefab": "crate", "name": "Crate1", "position": [5, 0, 0],
+         "overrides": [{"type": "Holder", "speed": 7}, {"path": "Lid", "type": "Holder", "label": "open"}]}
+    ]})", error)) << error;
+    GameObject* a = engine.FindByPath("A");
+    ASSERT_NE(a, nullptr);
+    auto* h = a->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(a->tag, "Player");
+    EXPECT_EQ(a->layer, 9);
+    EXPECT_NEAR(glm::length(a->transform().forward() - glm::vec3(1, 0, 0)), 0.f, 1e-5f);
+    EXPECT_FLOAT_EQ(h->speed, 4.5f);
+    EXPECT_EQ(h->offset, glm::vec3(2.f));
+    EXPECT_EQ(h->awakeSawTarget, 1) << "references are set before Awake";
+    ASSERT_TRUE(h->target);
+    EXPECT_EQ(h->target->name, "B");
+    EXPECT_FALSE(h->target->activeSelf());
+    ASSERT_TRUE(h->other);
+    EXPECT_EQ(h->other->label, "open") << "override on a prefab child";
+    EXPECT_EQ(engine.FindByPath("Crate1")->GetComponent<Holder>()->speed, 7.f);
+    EXPECT_EQ(engine.FindByPath("Crate1")->transform().position(), glm::vec3(5, 0, 0));
+    ASSERT_EQ(h->points.size(), 2u);
+    EXPECT_EQ(h->points[1]->gameObject().name, "Crate1");
+    ASSERT_EQ(h->items.size(), 2u);
+    EXPECT_EQ(h->items[0].colour, Colour::BLUE);
+    EXPECT_EQ(h->items[1].count, 1);
+    ASSERT_TRUE(h->prefabTemplate);
+    EXPECT_FALSE(h->prefabTemplate->activeInHierarchy()) << "templates stay out of play";
+    GameObject& copy = engine.Instantiate(*h->prefabTemplate);
+    EXPECT_TRUE(copy.activeInHierarchy());
+    EXPECT_EQ(copy.GetComponent<Holder>()->speed, 2.f);
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* scene;
+    const char* message;
+};
+
+TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
+    const ErrorCase cases[] = {
+        {"bad json", R"({"objects": [)", "s.json: not valid JSON"},
+        {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "s.json: A: unknown component \"Nope\""},
+        {"unknown field", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Holder", "sped": 1}]}]}]})",
+         "s.json: A/B: Holder.sped: unknown field"},
+        {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": "fast"}]}]})",
+         "s.json: A: Holder.speed: expected a number, got a string"},
+        {"missing reference", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "ghost"}]}]})",
+         "s.json: A: Holder.target: no object with id \"ghost\""},
+        {"reference without the component", R"({"objects": [{"id": "x", "name": "X"}, {"name": "A", "components": [{"type": "Holder", "other": "x"}]}]})",
+         "s.json: A: Holder.other: no object with id \"x\" that has the referenced component"},
+        {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "items": [{"colour": "PINK"}]}]}]})",
+         "s.json: A: Holder.items: [0]: colour: unknown value \"PINK\" (one of RED, GREEN, BLUE)"},
+        {"unknown prefab", R"({"objects": [{"prefab": "nothing"}]})", "nothing.json: cannot open the file"},
+        {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "s.json: a: duplicate id \"a\""},
+        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "s.json: A: \"layer\" must be an integer 0-31"},
+        {"override of a missing component", R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder"}, {"type": "Quiet"}]}]})",
+         "s.json: crate: unknown component \"Quiet\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        Engine local;
+        Write("scenes/s.json", c.scene);
+        SceneLoader loader(dir);
+        EXPECT_FALSE(loader.LoadScene(local, "s", error)) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": got \"" << error << "\"";
+    }
+}
+
+struct Payload {
+    int CurrentLevel = 1;
+    bool InteractionStatus = true;
+    std::string Note = "x";
+    static void Describe(Fields<Payload>& f) {
+        f("CurrentLevel", &Payload::CurrentLevel)("InteractionStatus", &Payload::InteractionStatus)("Note", &Payload::Note);
+    }
+};
+
+TEST_F(SceneLoaderTest, RecordsRoundTripAndKeepDefaultsForMissingFields) {
+    Payload p{4, false, "y"};
+    SaveValue record = ToRecord(p);
+    ASSERT_TRUE(record.IsRecord());
+    EXPECT_EQ(record.FindField("CurrentLevel")->AsInt(), 4);
+    Payload back;
+    ASSERT_TRUE(FromRecord(record, back));
+    EXPECT_EQ(back.CurrentLevel, 4);
+    EXPECT_FALSE(back.InteractionStatus);
+    EXPECT_EQ(back.Note, "y");
+
+    SaveValue partial = SaveValue::MakeRecord();
+    partial.SetField("CurrentLevel", SaveValue(7));
+    partial.SetField("InteractionStatus", SaveValue(3)); // wrong type: keeps the default
+    Payload fresh;
+    ASSERT_TRUE(FromRecord(partial, fresh));
+    EXPECT_EQ(fresh.CurrentLevel, 7);
+    EXPECT_TRUE(fresh.InteractionStatus);
+    EXPECT_FALSE(FromRecord(SaveValue(5), fresh));
+}
+
+TEST_F(SceneLoaderTest, DataAssetsAreStrict) {
+    Write("item.json", R"({"count": 2, "colour": "GREEN"})");
+    Item item;
+    std::string error;
+    ASSERT_TRUE(LoadDataAsset(dir / "item.json", item, &error)) << error;
+    EXPECT_EQ(item.count, 2);
+    EXPECT_EQ(item.colour, Colour::GREEN);
+    Write("bad.json", R"({"count": 2.5})");
+    EXPECT_FALSE(LoadDataAsset(dir / "bad.json", item, &error));
+    EXPECT_EQ(error, "bad.json: count: expected an integer, got a number");
+}
+
+} // namespace
+} // namespace shoreline
