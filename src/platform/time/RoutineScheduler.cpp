@@ -13,6 +13,8 @@
 namespace shoreline {
 
 namespace {
+// Sums of frame times drift by float rounding; a wait this close to its end counts as done.
+constexpr float kTimeEpsilon = 1e-5f;
 // Free lists per 64-byte size class up to 2 KiB; bigger frames go to the heap.
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
@@ -105,11 +107,11 @@ bool RoutineScheduler::Advance(Routine::Handle top, float scaledDelta, float uns
                 break;
             case Routine::WaitKind::Scaled:
                 p.remaining -= scaledDelta;
-                ready = p.remaining <= 0.f;
+                ready = p.remaining <= kTimeEpsilon;
                 break;
             case Routine::WaitKind::Realtime:
                 p.remaining -= unscaledDelta;
-                ready = p.remaining <= 0.f;
+                ready = p.remaining <= kTimeEpsilon;
                 break;
             case Routine::WaitKind::Until:
                 ready = p.condition && p.condition();
@@ -199,7 +201,7 @@ void RoutineScheduler::Tick(float scaledDelta, float unscaledDelta) {
             continue;
         }
         c.remaining -= scaledDelta;
-        if (c.remaining > 0.f) continue;
+        if (c.remaining > kTimeEpsilon) continue;
         if (c.period >= 0.f) {
             c.remaining += std::max(c.period, 1e-4f);
         } else {
