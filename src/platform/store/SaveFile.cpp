@@ -259,6 +259,7 @@ std::vector<std::string> SaveFile::Keys() const {
 }
 
 bool SaveFile::Write() {
+    if (s_writesFrozen) return false;
     if (m_fileUnreadable) {
         spdlog::error("Save file {}: not written, the file on disk could not be read and is kept as it is",
                       m_file.string());
@@ -276,6 +277,7 @@ bool SaveFile::Write() {
 }
 
 bool SaveFile::WriteValueDirect(std::string key, SaveValue value) {
+    if (s_writesFrozen) return false;
     Entries onDisk;
     ReadForUpdate(onDisk);
     if (m_fileUnreadable) {
@@ -297,7 +299,7 @@ bool SaveFile::WriteValueDirect(std::string key, SaveValue value) {
 }
 
 void SaveFile::Tick(float realSeconds) {
-    if (!m_dirty) return;
+    if (!m_dirty || s_writesFrozen) return;
     m_sinceChange += realSeconds;
     m_sinceFirstChange += realSeconds;
     if (m_sinceChange >= kWriteDelay || m_sinceFirstChange >= kMaxWriteDelay) Write();

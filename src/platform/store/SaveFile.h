@@ -4,6 +4,7 @@
 
 #include "platform/store/SaveValue.h"
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -50,6 +51,11 @@ public:
     void Tick(float realSeconds);
     bool IsDirty() const { return m_dirty; }
 
+    // While frozen no save file touches the disk: Write and WriteValueDirect return false, Tick waits.
+    // The disk is left as a crash at that moment would leave it. For tearing a session down abruptly.
+    static void SetWritesFrozen(bool frozen) { s_writesFrozen = frozen; }
+    static bool WritesFrozen() { return s_writesFrozen; }
+
     const std::filesystem::path& File() const { return m_file; }
     // Where an unreadable file found by Load was moved; empty when none was.
     const std::filesystem::path& MovedAsidePath() const { return m_movedAside; }
@@ -70,6 +76,8 @@ private:
     bool m_fileUnreadable = false; // exists but could not be read: never replace it
     float m_sinceChange = 0;
     float m_sinceFirstChange = 0;
+
+    static inline std::atomic<bool> s_writesFrozen = false;
 };
 
 } // namespace shoreline

@@ -21,7 +21,8 @@ namespace {
 constexpr int kApplicationId = 0x53484C53;
 constexpr int kSchemaVersion = 1;
 constexpr std::string_view kCreateTable = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
-                                          "NOT NULL CHECK(kind IN (0, 1)), value)";
+                                          "NOT NULL CHECK(kind IN (0, 1)), value) "
+                                          "WITHOUT ROWID";
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
 enum class Verdict { Ok, Corrupt, Newer, Failed };
@@ -190,9 +191,8 @@ struct SettingsStore::Db {
         begin = std::make_unique<Statement>(conn, "BEGIN IMMEDIATE");
         commit = std::make_unique<Statement>(conn, "COMMIT");
         rollback = std::make_unique<Statement>(conn, "ROLLBACK");
-        upsert =
-            std::make_unique<Statement>(conn, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-                                              "ON CONFLICT(key) DO UPDATE SET kind = ?2, value = ?3");
+        upsert = std::make_unique<Statement>(
+            conn, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, ?2, ?3)");
         remove = std::make_unique<Statement>(conn, "DELETE FROM settings WHERE key = ?1");
         clear = std::make_unique<Statement>(conn, "DELETE FROM settings");
         for (auto* s : {begin.get(), commit.get(), rollback.get(), upsert.get(), remove.get(), clear.get()})
@@ -203,8 +203,7 @@ struct SettingsStore::Db {
     // Steps a statement that returns no rows and resets it for the next use.
     int Run(Statement& stmt) {
         int rc = sqlite3_step(stmt.get());
-        sqlite3_reset(stmt.get());
-        sqlite3_clear_bindings(stmt.get());
+        sqlite3_reset(stmt.get()); // bindings stay: every use binds all of them again
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 };
@@ -222,8 +221,10 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
 
     auto openFile = [this](Inspection& result) {
         auto db = std::make_unique<Db>();
-        int rc =
-            sqlite3_open_v2(m_file.c_str(), &db->conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = sqlite3_open_v2(m_file.c_str(), &db->conn,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                     SQLITE_OPEN_NOMUTEX, // the main thread's alone
+                                 nullptr);
         if (rc != SQLITE_OK) {
             result = {Verdict::Failed, sqlite3_errstr(rc)};
             return std::unique_ptr<Db>();
@@ -317,7 +318,7 @@ SettingsStore::Slot& SettingsStore::Touch(std::string_view key) {
     if (it == m_cache.end()) it = m_cache.emplace(std::string(key), Slot{}).first;
     if (!it->second.dirty) {
         it->second.dirty = true;
-        m_dirty.push_back(it);
+        m_dirty.push_back(&*it);
     }
     return it->second;
 }
@@ -357,7 +358,7 @@ void SettingsStore::Save() { Commit(); }
 // A frame's writes wait in the cache and go to disk as one transaction, so however many writes a
 // frame makes, it pays for one commit, and a failed commit keeps them for the next try.
 void SettingsStore::Commit() {
-    if (!m_clearPending && m_dirty.empty()) return;
+    if ((!m_clearPending && m_dirty.empty()) || s_writesFrozen) return;
     Db& db = *m_db;
     int rc = db.Run(*db.begin);
     if (rc == SQLITE_OK && m_clearPending) rc = db.Run(*db.clear);
@@ -389,11 +390,11 @@ void SettingsStore::Commit() {
     if (m_commitFailing) spdlog::info("Settings store {}: saving works again", m_file.string());
     m_commitFailing = false;
     m_clearPending = false;
-    for (Cache::iterator it : m_dirty) {
-        if (it->second.present)
-            it->second.dirty = false;
+    for (Cache::value_type* entry : m_dirty) {
+        if (entry->second.present)
+            entry->second.dirty = false;
         else
-            m_cache.erase(it);
+            m_cache.erase(m_cache.find(entry->first));
     }
     m_dirty.clear();
 }
@@ -402,6 +403,7 @@ std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
     std::vector<Entry> entries;
     for (const auto& [key, slot] : m_cache)
         if (slot.present) entries.push_back({key, slot.type, slot.intValue, slot.floatValue});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return entries;
 }
 

@@ -2,12 +2,13 @@
 // Reads come from an in-memory copy; writes are committed once per frame, so a crash loses one frame at most.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace shoreline {
@@ -56,6 +57,11 @@ public:
     static std::optional<std::vector<Entry>> ReadEntries(const std::filesystem::path& file,
                                                          std::string& error);
 
+    // While frozen no store commits anything, and a store destroyed meanwhile drops its pending frame:
+    // the disk is left as a crash at that moment would leave it. For tearing a session down abruptly.
+    static void SetWritesFrozen(bool frozen) { s_writesFrozen = frozen; }
+    static bool WritesFrozen() { return s_writesFrozen; }
+
     static SettingsStore* Instance() { return s_instance; }
     static void SetInstance(SettingsStore* store) { s_instance = store; }
 
@@ -67,7 +73,11 @@ private:
         bool present = true; // false: deleted, waiting for the commit
         bool dirty = false;
     };
-    using Cache = std::map<std::string, Slot, std::less<>>;
+    struct KeyHash {
+        using is_transparent = void; // lookups by string_view, without building a string
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Cache = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
     struct Db;
 
     Slot& Touch(std::string_view key);
@@ -77,11 +87,12 @@ private:
     std::filesystem::path m_movedAside;
     std::unique_ptr<Db> m_db;
     Cache m_cache;
-    std::vector<Cache::iterator> m_dirty;
+    std::vector<Cache::value_type*> m_dirty; // element pointers survive rehashing, iterators do not
     bool m_clearPending = false;
     bool m_commitFailing = false;
 
     static inline SettingsStore* s_instance = nullptr;
+    static inline std::atomic<bool> s_writesFrozen = false;
 };
 
 } // namespace shoreline

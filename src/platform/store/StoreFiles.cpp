@@ -119,7 +119,8 @@ std::filesystem::path StoreFiles::MoveAside(const std::filesystem::path& file,
     std::filesystem::path target = base;
     for (int n = 2; PathTaken(target, companionSuffixes); ++n) {
         target = base;
-        target += "-" + std::to_string(n);
+        target += '-'; // appended in two steps: GCC 12 warns falsely on "-" + to_string
+        target += std::to_string(n);
     }
 
     std::error_code ec;

@@ -119,5 +119,40 @@ TEST_F(CrashSafetyTest, AKillAtAnyMomentLeavesWholeFramesAndWholeSaves) {
     }
 }
 
+TEST_F(CrashSafetyTest, FrozenWritesLeaveTheDiskAsACrashWould) {
+    {
+        SettingsStore settings(SettingsPath());
+        settings.SetInt("kept", 1);
+        settings.Save();
+        SaveFile save(SavePath());
+        save.Set("kept", 1);
+        ASSERT_TRUE(save.Write());
+
+        SettingsStore::SetWritesFrozen(true);
+        SaveFile::SetWritesFrozen(true);
+        settings.SetInt("dropped", 2);
+        settings.EndFrame();
+        settings.Save();
+        save.Set("dropped", 2);
+        EXPECT_FALSE(save.Write());
+        EXPECT_FALSE(save.WriteValueDirect("direct", 3));
+        save.Tick(10.f);
+        EXPECT_TRUE(save.IsDirty());
+    } // the settings store is destroyed frozen: its pending frame goes nowhere
+    SettingsStore::SetWritesFrozen(false);
+    SaveFile::SetWritesFrozen(false);
+
+    SettingsStore settings(SettingsPath());
+    EXPECT_EQ(settings.GetInt("kept"), 1);
+    EXPECT_FALSE(settings.HasKey("dropped"));
+    SaveFile save(SavePath());
+    ASSERT_TRUE(save.Load());
+    EXPECT_EQ(save.Keys(), std::vector<std::string>{"kept"});
+
+    settings.SetInt("after", 1);
+    settings.Save();
+    EXPECT_TRUE(SettingsStore(SettingsPath()).HasKey("after"));
+}
+
 } // namespace
 } // namespace shoreline
