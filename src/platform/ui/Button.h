@@ -1,0 +1,34 @@
+// A tappable rect: raises onClick when a press that began on it is released over it while it is
+// interactable. The UI event system decides hits; the button only holds the data.
+#pragma once
+
+#include "platform/event/Event.h"
+#include "platform/ui/UIElement.h"
+
+namespace shoreline {
+
+class Button : public UIElement {
+    SHORELINE_COMPONENT_TYPE(Button)
+public:
+    bool interactable = true;
+    glm::vec4 color{1.f};
+    Event<> onClick;
+
+    static void Describe(Fields<Button>& f) {
+        DescribeElement(f);
+        f("interactable", &Button::interactable)("color", &Button::color);
+    }
+    glm::vec4 Color() const override { return color; }
+
+    // Its own flag and every CanvasGroup above it allow interaction.
+    bool IsInteractable() const;
+    bool IsRaycastTarget() const override;
+    // A press that began on it is still down (drawn darker).
+    bool IsPressed() const { return m_pressed; }
+
+private:
+    friend class UIEventSystem;
+    bool m_pressed = false;
+};
+
+} // namespace shoreline
