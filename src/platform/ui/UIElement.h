@@ -61,6 +61,8 @@ public:
     bool IsVisible() const;
     // Takes presses at this moment (active, visible, groups let raycasts through).
     virtual bool IsRaycastTarget() const;
+    // Every enabled CanvasGroup on this object and above lets presses through and allows interaction.
+    bool GroupsAllowInteraction() const;
     // The nearest Canvas above (or on) this object, or null.
     Canvas* GetCanvas() const;
 
@@ -75,6 +77,9 @@ public:
         bool behindCamera = false;
     };
     Frame ComputeFrame() const;
+
+protected:
+    void OnEnable() override;
 };
 
 } // namespace shoreline
