@@ -1,4 +1,115 @@
+// The game executable: parses flags, runs `save` subcommands, and drives sessions headless or windowed.
 #include "platform/app/App.h"
+
+#include "platform/app/GameSession.h"
+#include "platform/app/Log.h"
+#include "platform/app/Paths.h"
+#include "platform/store/SaveCommands.h"
+#include "platform/time/Time.h"
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
 namespace shoreline {
-int RunApp(int, char**) { return 0; }
+
+namespace {
+std::atomic<bool> g_stopRequested{false};
+
+void OnSignal(int) { g_stopRequested = true; }
+
+std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHooks& hooks, GameSession& session) {
+    if (!options.autoplay) return nullptr;
+    if (hooks.makeAutoplay) return hooks.makeAutoplay(session);
+    Log::Warn("this build has no autoplay; running without it");
+    return nullptr;
 }
+
+// Fixed 1/60 s steps with no wall clock: the same seed and input give the same run.
+int RunHeadless(const AppOptions& options, FrameDriver* driver, GameSession& session) {
+    constexpr float kStep = 1.f / 60.f;
+    long frame = 0;
+    while (!g_stopRequested) {
+        if (driver) driver->BeforeFrame(session);
+        session.Step(kStep);
+        if (session.failed()) {
+            std::fprintf(stderr, "%s\n", session.error().c_str());
+            session.Abandon();
+            return 2;
+        }
+        if (driver) driver->AfterFrame(session);
+        ++frame;
+        if (options.frames >= 0 && frame >= options.frames) break;
+        if (options.seconds >= 0 && Time::time() >= options.seconds) break;
+    }
+    session.Quit();
+    return 0;
+}
+} // namespace
+
+int RunApp(int argc, char** argv, const AppHooks& hooks) {
+    AppOptions options;
+    CLI::App cli{"Shoreline: run a driving school on the beach."};
+    cli.add_flag("--headless", options.headless, "No window: fixed 1/60 s steps, as fast as possible");
+    cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", options.seed, "Seed of the run's random stream");
+    cli.add_option("--data-dir", options.dataDir, "Where player data lives (default: $XDG_DATA_HOME/shoreline)");
+    cli.add_flag("--autoplay", options.autoplay, "A built-in player drives the joystick");
+    cli.add_option("--screenshot", options.screenshot, "Write a PNG of the frame after --frames");
+    cli.add_flag("--dev", options.dev, "Debug keys and the inspector");
+    cli.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen");
+
+    CLI::App* save = cli.add_subcommand("save", "Look at or erase the player's progress");
+    save->require_subcommand(1);
+    CLI::App* show = save->add_subcommand("show", "Print the save file and the settings store");
+    bool yes = false;
+    CLI::App* reset = save->add_subcommand("reset", "Erase all progress (asks first)");
+    reset->add_flag("--yes,-y", yes, "Do not ask");
+    // Lets `shoreline save show --data-dir DIR` take the top-level option after the subcommand.
+    for (CLI::App* sub : {save, show, reset}) sub->fallthrough();
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+
+    if (options.dataDir.empty()) options.dataDir = Paths::DefaultDataDir();
+    if (show->parsed()) return ShowSaveData(options.dataDir, std::cout);
+    if (reset->parsed()) return ResetSaveData(options.dataDir, yes, std::cin, std::cout);
+
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "shoreline: cannot create the data dir %s: %s\n", options.dataDir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    Log::Init(options.dataDir);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (hooks.configure) hooks.configure(options);
+
+    SessionOptions sessionOptions{options.dataDir, Paths::AssetsDir(), options.seed, 0};
+    GameSession session(sessionOptions);
+    if (!session.Start()) {
+        std::fprintf(stderr, "%s\n", session.error().c_str());
+        session.Abandon();
+        return 2;
+    }
+    std::unique_ptr<FrameDriver> driver = MakeAutoplay(options, hooks, session);
+    if (!options.headless) Log::Info("no window in this build yet; running headless");
+    int status = RunHeadless(options, driver.get(), session);
+    if (driver && status == 0) {
+        std::string summary = driver->Summary();
+        if (!summary.empty()) std::printf("%s\n", summary.c_str());
+    }
+    Log::Shutdown();
+    return status;
+}
+
+} // namespace shoreline

@@ -1,6 +1,34 @@
 // Command line, start-up and the main loop of the game executable.
 #pragma once
 
+#include "platform/app/AppOptions.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace shoreline {
-int RunApp(int argc, char** argv);
-}
+
+class GameSession;
+
+// Something that plays along with the frame loop: the autoplay bot, a scenario script.
+class FrameDriver {
+public:
+    virtual ~FrameDriver() = default;
+    virtual void BeforeFrame(GameSession&) {}
+    virtual void AfterFrame(GameSession&) {}
+    // Printed as one line when the run ends (e.g. a JSON summary); empty for nothing.
+    virtual std::string Summary() const { return {}; }
+};
+
+// What the game adds to the engine's executable.
+struct AppHooks {
+    // Called once the options are known, before any scene loads.
+    std::function<void(const AppOptions&)> configure;
+    // Makes the built-in player for --autoplay; null when the game has none.
+    std::function<std::unique_ptr<FrameDriver>(GameSession&)> makeAutoplay;
+};
+
+int RunApp(int argc, char** argv, const AppHooks& hooks = {});
+
+} // namespace shoreline

@@ -95,16 +95,15 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
         break;
     }
     case FieldKind::Ref: {
-        Handle& h = RefHandleOf(dst);
         if (j.is_null()) {
-            h = {};
+            type.refAssign(dst, nullptr);
             break;
         }
         if (!j.is_string() && !j.is_object()) Expected("an object id", j);
         std::string ref = j.is_string() ? j.get<std::string>() : j.dump();
         Object* target = resolveRef ? resolveRef(ref, type) : nullptr;
         if (!target) throw FieldError("no object with id \"" + ref + "\" that has the referenced component");
-        h = target->handle();
+        type.refAssign(dst, target);
         break;
     }
     case FieldKind::Vector: {
@@ -167,7 +166,7 @@ json WriteField(const TypeDesc& type, const void* csrc) {
         return v;
     }
     case FieldKind::Ref: {
-        Object* o = ObjectSlots::Resolve(RefHandleOf(src));
+        Object* o = ObjectSlots::Resolve(type.refHandle(src));
         if (!o) return nullptr;
         if (auto* go = dynamic_cast<GameObject*>(o)) return go->Path();
         if (auto* t = dynamic_cast<Transform*>(o)) return t->gameObject().Path();

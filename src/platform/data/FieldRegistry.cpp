@@ -44,9 +44,9 @@ namespace {
 void RemapValue(const TypeDesc& type, void* value, const RefRemap& remap) {
     switch (type.kind) {
     case FieldKind::Ref: {
-        Handle& h = RefHandleOf(value);
+        Handle h = type.refHandle(value);
         auto it = remap.find((uint64_t(h.index) << 32) | h.generation);
-        if (it != remap.end()) h = it->second;
+        if (it != remap.end()) type.refAssign(value, ObjectSlots::Resolve(it->second));
         break;
     }
     case FieldKind::Vector:

@@ -38,15 +38,14 @@ struct TypeDesc {
     const std::vector<std::string>* enumNames = nullptr;  // Enum
     Object* (*refFind)(GameObject&) = nullptr;            // Ref: the target of this Ref type on an object
     bool (*refAccepts)(Object*) = nullptr;                 // Ref: whether a resolved object fits
+    void (*refAssign)(void* ref, Object* target) = nullptr; // Ref: point at target (null clears)
+    Handle (*refHandle)(const void* ref) = nullptr;        // Ref: the handle it holds
     const TypeDesc* element = nullptr;                     // Vector
     size_t (*vecSize)(const void*) = nullptr;
     void (*vecResize)(void*, size_t) = nullptr;
     void* (*vecAt)(void*, size_t) = nullptr;
     std::vector<FieldDesc> fields;                         // Struct
 };
-
-// A Ref<T> holds exactly one Handle, so tools can read and write it without knowing T.
-inline Handle& RefHandleOf(void* ref) { return *static_cast<Handle*>(ref); }
 
 template <class T> class Fields;
 
@@ -126,6 +125,10 @@ template <class M> const TypeDesc& TypeOf() {
             d.kind = FieldKind::Ref, d.name = "Ref";
             d.refFind = &detail::FindRefTarget<Target>;
             d.refAccepts = &detail::AcceptsRefTarget<Target>;
+            d.refAssign = [](void* ref, Object* target) {
+                *static_cast<M*>(ref) = M(target ? dynamic_cast<Target*>(target) : nullptr);
+            };
+            d.refHandle = [](const void* ref) { return static_cast<const M*>(ref)->handle(); };
         } else if constexpr (IsVector<M>::value) {
             using E = typename IsVector<M>::Element;
             d.kind = FieldKind::Vector, d.name = "vector";

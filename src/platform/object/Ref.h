@@ -1,9 +1,11 @@
 // A weak, generational reference to a scene thing (object or component).
 // It reads as null once the target is destroyed; hold these, never raw pointers, across frames.
+// It works with incomplete types, so headers can hold Refs to classes they only forward-declare.
 #pragma once
 
 #include "platform/object/Object.h"
 
+#include <cstddef>
 #include <type_traits>
 
 namespace shoreline {
@@ -12,30 +14,31 @@ template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : m_handle(target ? static_cast<const Object*>(target)->handle() : Handle{}) {}
-    Ref(T& target) : Ref(&target) {}
+    Ref(T* target) { Set(target); }
+    Ref(T& target) { Set(&target); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-    T* Get() const {
-        Object* o = ObjectSlots::Resolve(m_handle);
-        return o ? static_cast<T*>(o) : nullptr;
-    }
+    // The pointer is only handed out while the handle's slot still holds the same object.
+    T* Get() const { return ObjectSlots::Resolve(m_handle) ? m_ptr : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& other) const { return m_handle == other.m_handle; }
     bool operator==(const T* other) const { return Get() == other; }
-    void Reset() { m_handle = {}; }
-    Handle handle() const { return m_handle; }
-    static Ref FromHandle(Handle h) {
-        Ref r;
-        r.m_handle = h;
-        return r;
+    void Reset() {
+        m_handle = {};
+        m_ptr = nullptr;
     }
+    Handle handle() const { return m_handle; }
 
 private:
+    void Set(T* target) {
+        m_ptr = target;
+        m_handle = target ? static_cast<const Object*>(target)->handle() : Handle{};
+    }
     Handle m_handle;
+    T* m_ptr = nullptr;
 };
 
 } // namespace shoreline

@@ -1,0 +1,23 @@
+// Command-line options of the game executable.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace shoreline {
+
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;        // stop after this many frames (-1: no limit)
+    double seconds = -1.0;  // stop after this much game time (-1: no limit)
+    uint64_t seed = 1;
+    std::filesystem::path dataDir;
+    bool autoplay = false;
+    std::filesystem::path screenshot;
+    bool dev = false;
+    bool fullscreen = false;
+    std::filesystem::path script;
+};
+
+} // namespace shoreline
