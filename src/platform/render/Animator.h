@@ -1,0 +1,48 @@
+// Animation parameters of one model: named bools and floats plus per-layer weights, as plain data.
+// Game code sets them; a CharacterRig (or anything else) reads them, so headless runs see the same.
+#pragma once
+
+#include "platform/data/FieldRegistry.h"
+#include "platform/object/Component.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace shoreline {
+
+class Animator : public Component {
+    SHORELINE_COMPONENT_TYPE(Animator)
+public:
+    // Unknown names read as false / 0, as an animator without that parameter would.
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    bool HasParameter(std::string_view name) const;
+
+    // Layer 0 is the base layer and weighs 1; other layers weigh 0 until set. Weights are clamped
+    // to [0, 1]; a negative layer index is ignored.
+    void SetLayerWeight(int layer, float weight);
+    float GetLayerWeight(int layer) const;
+    int layerCount() const { return static_cast<int>(m_layerWeights.size()); }
+
+    // Parameter names in first-set order, for the inspector.
+    const std::vector<std::string>& parameterNames() const { return m_names; }
+
+    static void Describe(Fields<Animator>&) {}
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    void Remember(std::string_view name);
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> m_bools;
+    std::unordered_map<std::string, float, Hash, std::equal_to<>> m_floats;
+    std::vector<std::string> m_names;
+    std::vector<float> m_layerWeights{1.f};
+};
+
+} // namespace shoreline

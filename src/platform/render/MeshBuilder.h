@@ -1,0 +1,29 @@
+// Builds the low-poly triangle lists of the procedural meshes, with one normal per face for the
+// flat-shaded look. Pure CPU data, so the shapes can be checked without a GL context.
+#pragma once
+
+#include "platform/render/MeshShape.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace shoreline {
+
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+
+class MeshBuilder {
+public:
+    // Counter-clockwise triangles seen from outside; every shape fits the box [-0.5, 0.5]^3
+    // (the plane lies in y = 0 and faces +Y; the cone's base is at y = -0.5, its tip at +0.5).
+    static std::vector<MeshVertex> Build(MeshShape shape);
+    // A flat grid of cells×cells quads over [-0.5, 0.5]^2 in y = 0, facing +Y; the sea is one.
+    static std::vector<MeshVertex> Grid(int cells);
+    // Radius of the sphere around the origin that holds the unit shape, for culling.
+    static float BoundingRadius(MeshShape shape);
+};
+
+} // namespace shoreline

@@ -1,0 +1,193 @@
+// GLSL 3.30 sources of the renderer's programs, kept in the binary so no asset path can go missing.
+// Instance rows carry the transposed 3×4 model matrix; colours are linear-ish sRGB, no post pass.
+#pragma once
+
+namespace shoreline::shaders {
+
+// Shared by the lit pass and the shadow pass: unpacks the instance matrix.
+#define SHORELINE_INSTANCE_ATTRIBS                                                                           \
+    "layout(location = 0) in vec3 aPosition;\n"                                                              \
+    "layout(location = 1) in vec3 aNormal;\n"                                                                \
+    "layout(location = 2) in vec4 iRow0;\n"                                                                  \
+    "layout(location = 3) in vec4 iRow1;\n"                                                                  \
+    "layout(location = 4) in vec4 iRow2;\n"                                                                  \
+    "layout(location = 5) in vec4 iColor;\n"                                                                 \
+    "vec3 ToWorld(vec3 p) { vec4 q = vec4(p, 1.0); return vec3(dot(iRow0, q), dot(iRow1, q), dot(iRow2, "    \
+    "q)); }\n"
+
+inline constexpr const char* kMeshVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vWorld;
+out vec4 vLight;
+void main() {
+    vec3 world = ToWorld(aPosition);
+    // Columns of the linear part are axis * scale; dividing by their squared length undoes the scale
+    // without an inverse per vertex.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vNormal = c0 * (aNormal.x / max(dot(c0, c0), 1e-8)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-8)) +
+              c2 * (aNormal.z / max(dot(c2, c2), 1e-8));
+    vColor = iColor;
+    vWorld = world;
+    vLight = uLightViewProj * vec4(world, 1.0);
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+in vec4 vLight;
+uniform sampler2DShadow uShadow;
+uniform float uShadowOn;
+uniform vec3 uSunDir;      // direction the light travels
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;         // start, end distance
+out vec4 fragColor;
+float Shadow(float ndl) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (uShadowOn < 0.5 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float bias = mix(0.0025, 0.0008, ndl);
+    return texture(uShadow, vec3(p.xy, p.z - bias));
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    float lit = ndl > 0.0 ? Shadow(ndl) : 1.0;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = vColor.rgb * (ambient + uSunColor * ndl * mix(0.35, 1.0, lit));
+    float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uCameraPos));
+    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+}
+)";
+
+inline constexpr const char* kShadowVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * vec4(ToWorld(aPosition), 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+inline constexpr const char* kSeaVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uViewProj;
+uniform vec3 uCentre;
+uniform float uSize;
+uniform float uTime;
+out vec3 vWorld;
+void main() {
+    vec3 p = uCentre + vec3(aPosition.x * uSize, 0.0, aPosition.z * uSize);
+    p.y += 0.09 * sin(p.x * 0.31 + uTime * 1.3) + 0.07 * sin(p.z * 0.43 - uTime * 1.7) +
+           0.04 * sin((p.x + p.z) * 0.9 + uTime * 2.3);
+    vWorld = p;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+inline constexpr const char* kSeaFragment = R"(#version 330 core
+in vec3 vWorld;
+uniform vec3 uSeaColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    // Facet normals from the screen derivatives give the low-poly sparkle.
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (n.y < 0.0) n = -n;
+    vec3 toEye = normalize(uCameraPos - vWorld);
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    float spec = pow(max(dot(reflect(uSunDir, n), toEye), 0.0), 40.0);
+    vec3 color = uSeaColor * (0.55 + 0.5 * ndl) + uSunColor * spec * 0.6;
+    float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uCameraPos));
+    fragColor = vec4(mix(color, uFogColor, fog), 1.0);
+}
+)";
+
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    // One triangle over the whole screen, at the far plane.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    float t = smoothstep(0.0, 0.55, dir.y);
+    fragColor = vec4(mix(uSkyHorizon, uSkyTop, t), 1.0);
+}
+)";
+
+inline constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec3 p = iPositionSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * iPositionSize.w;
+    vCorner = aCorner;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vCorner) * 2.0;
+    float a = vColor.a * (1.0 - smoothstep(0.8, 1.0, r));
+    if (a <= 0.003) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+inline constexpr const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+#undef SHORELINE_INSTANCE_ATTRIBS
+
+} // namespace shoreline::shaders

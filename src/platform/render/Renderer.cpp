@@ -1,0 +1,545 @@
+// Draws the 3D world each frame with as few draw calls as the scene allows: one instanced draw per
+// mesh shape and pass. Software GL is fill-bound, so big receivers (planes, sea, sky) go last and
+// fail the depth test wherever something already covers them.
+#include <epoxy/gl.h>
+
+#include "platform/render/Renderer.h"
+
+#include "platform/app/Log.h"
+#include "platform/app/Screen.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderShaders.h"
+#include "platform/render/RenderView.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/time/Time.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace shoreline {
+
+namespace {
+
+constexpr int kShapeCount = 6;
+// Planes are ground and signs' backs: drawn after everything that may cover them, never cast.
+constexpr MeshShape kDrawOrder[kShapeCount] = {MeshShape::Box,     MeshShape::Cylinder, MeshShape::Cone,
+                                               MeshShape::Capsule, MeshShape::Sphere,   MeshShape::Plane};
+
+struct Instance {
+    glm::vec4 row0, row1, row2;
+    glm::vec4 color;
+};
+static_assert(sizeof(Instance) == 64);
+
+struct ParticleInstance {
+    glm::vec4 positionSize;
+    glm::vec4 color;
+};
+
+struct LineVertex {
+    glm::vec3 position;
+    glm::vec4 color;
+};
+
+struct MeshGpu {
+    GLuint vao = 0, vbo = 0;
+    GLsizei vertexCount = 0;
+};
+
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+    explicit Frustum(const glm::mat4& m) {
+        glm::vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]}, r1{m[0][1], m[1][1], m[2][1], m[3][1]},
+            r2{m[0][2], m[1][2], m[2][2], m[3][2]}, r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+        planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        for (auto& p : planes)
+            p /= glm::length(glm::vec3(p));
+    }
+    bool Sees(const glm::vec3& c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+void SetInstanceAttribs(GLintptr offset) {
+    for (int i = 0; i < 4; ++i) {
+        glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(offset + GLintptr(i) * 16));
+    }
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    bool ready = false;
+    bool failed = false;
+    std::string error;
+    RenderStats stats;
+
+    GlProgram lit, shadow, sea, sky, particle, line;
+    MeshGpu meshes[kShapeCount];
+    MeshGpu seaGrid;
+    GLuint instanceVbo = 0;
+    GLsizeiptr instanceCapacity = 0;
+    GLuint particleVao = 0, particleQuad = 0, particleVbo = 0;
+    GLsizeiptr particleCapacity = 0;
+    GLuint lineVao = 0, lineVbo = 0;
+    GLsizeiptr lineCapacity = 0;
+    GLuint skyVao = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+
+    std::vector<Instance> visible[kShapeCount];
+    std::vector<Instance> casters[kShapeCount];
+    std::vector<Instance> upload;
+    std::vector<ParticleInstance> particles;
+    std::vector<LineVertex> lines;
+
+    bool Build(const RenderSettings& settings);
+    void Release();
+    void EnsureShadowMap(int size);
+    void Collect(const Frustum& view, const Frustum* light);
+    void Draw(const RenderSettings& settings, const RenderView& view);
+};
+
+Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::gpuReady() const { return m_impl->ready; }
+const std::string& Renderer::lastError() const { return m_impl->error; }
+const RenderStats& Renderer::stats() const { return m_impl->stats; }
+
+void Renderer::AddLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color) {
+    m_impl->lines.push_back({a, color});
+    m_impl->lines.push_back({b, color});
+}
+
+bool Renderer::EnsureGpu() {
+    if (m_impl->ready) return true;
+    if (m_impl->failed) return false;
+    if (!SDL_GL_GetCurrentContext()) {
+        m_impl->error = "no current GL context";
+        return false;
+    }
+    if (!m_impl->Build(settings)) {
+        m_impl->failed = true;
+        Log::Error("Renderer: " + m_impl->error);
+        return false;
+    }
+    m_impl->ready = true;
+    return true;
+}
+
+void Renderer::ReleaseGpu() {
+    if (m_impl->ready && SDL_GL_GetCurrentContext()) m_impl->Release();
+    m_impl->ready = false;
+}
+
+bool Renderer::Impl::Build(const RenderSettings& settings) {
+    struct {
+        GlProgram* program;
+        const char* name;
+        const char* vs;
+        const char* fs;
+    } programs[] = {{&lit, "lit", shaders::kMeshVertex, shaders::kLitFragment},
+                    {&shadow, "shadow", shaders::kShadowVertex, shaders::kShadowFragment},
+                    {&sea, "sea", shaders::kSeaVertex, shaders::kSeaFragment},
+                    {&sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
+                    {&particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment},
+                    {&line, "line", shaders::kLineVertex, shaders::kLineFragment}};
+    for (auto& p : programs)
+        if (!p.program->Build(p.name, p.vs, p.fs)) {
+            error = p.program->error();
+            return false;
+        }
+
+    glGenBuffers(1, &instanceVbo);
+    auto upload = [](MeshGpu& gpu, const std::vector<MeshVertex>& vertices) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        gpu.vertexCount = GLsizei(vertices.size());
+    };
+    for (int i = 0; i < kShapeCount; ++i) {
+        upload(meshes[i], MeshBuilder::Build(static_cast<MeshShape>(i)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint a = 2; a < 6; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        SetInstanceAttribs(0);
+    }
+    upload(seaGrid, MeshBuilder::Grid(96));
+
+    const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleQuad);
+    glBindBuffer(GL_ARRAY_BUFFER, particleQuad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    for (GLuint a = 1; a < 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<const void*>(GLintptr(a - 1) * 16));
+    }
+
+    glGenVertexArrays(1, &lineVao);
+    glBindVertexArray(lineVao);
+    glGenBuffers(1, &lineVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+
+    glGenVertexArrays(1, &skyVao);
+    glBindVertexArray(0);
+
+    if (settings.shadows) EnsureShadowMap(settings.shadowMapSize);
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(err) + " while creating the renderer's objects";
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::EnsureShadowMap(int size) {
+    size = std::clamp(size, 256, 4096);
+    if (shadowTex && shadowSize == size) return;
+    if (!shadowTex) {
+        glGenTextures(1, &shadowTex);
+        glGenFramebuffers(1, &shadowFbo);
+    }
+    shadowSize = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    // Linear compare gives 2×2 percentage-closer filtering for free.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::Release() {
+    for (GlProgram* p : {&lit, &shadow, &sea, &sky, &particle, &line})
+        p->Release();
+    for (MeshGpu* m : {&meshes[0], &meshes[1], &meshes[2], &meshes[3], &meshes[4], &meshes[5], &seaGrid}) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vbo);
+        *m = {};
+    }
+    GLuint buffers[] = {instanceVbo, particleQuad, particleVbo, lineVbo};
+    glDeleteBuffers(4, buffers);
+    GLuint arrays[] = {particleVao, lineVao, skyVao};
+    glDeleteVertexArrays(3, arrays);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    instanceVbo = particleQuad = particleVbo = lineVbo = particleVao = lineVao = skyVao = 0;
+    shadowTex = shadowFbo = 0;
+    shadowSize = 0;
+    instanceCapacity = particleCapacity = lineCapacity = 0;
+}
+
+void Renderer::Impl::Collect(const Frustum& view, const Frustum* light) {
+    for (int i = 0; i < kShapeCount; ++i) {
+        visible[i].clear();
+        casters[i].clear();
+    }
+    RenderWorld* world = RenderWorld::Find();
+    if (!world) return;
+    for (const MeshRenderer* mr : world->meshes) {
+        const glm::mat4 m = mr->MeshToWorld();
+        const glm::vec3 centre{m[3]};
+        const float scale = std::sqrt(
+            std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                      glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+        const int shape = static_cast<int>(mr->shape);
+        if (shape < 0 || shape >= kShapeCount) continue;
+        const float radius = MeshBuilder::BoundingRadius(mr->shape) * scale;
+        const bool seen = view.Sees(centre, radius);
+        const bool casts =
+            light && mr->castShadows && mr->shape != MeshShape::Plane && light->Sees(centre, radius);
+        if (!seen && !casts) {
+            ++stats.culled;
+            continue;
+        }
+        const glm::mat4 t = glm::transpose(m);
+        const Instance inst{t[0], t[1], t[2], mr->color};
+        if (seen) visible[shape].push_back(inst);
+        if (casts) casters[shape].push_back(inst);
+    }
+}
+
+void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view) {
+    const int width = std::max(Screen::width(), 1), height = std::max(Screen::height(), 1);
+    const glm::mat4 viewProj = view.projection * view.view;
+    const Frustum viewFrustum(viewProj);
+    const glm::vec3 sunDir = glm::normalize(settings.sunDirection);
+
+    // The shadow square follows where the camera looks on the ground, snapped to whole texels so
+    // shadow edges do not crawl while the camera glides.
+    glm::mat4 lightViewProj{1.f};
+    const bool shadowsOn = settings.shadows;
+    if (shadowsOn) {
+        EnsureShadowMap(settings.shadowMapSize);
+        glm::vec3 focus = view.position + view.forward * 20.f;
+        if (view.forward.y < -0.05f) {
+            float t = std::min(-view.position.y / view.forward.y, 80.f);
+            focus = view.position + view.forward * std::max(t, 0.f);
+        }
+        const float r = settings.shadowDistance;
+        const glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const glm::mat4 lightView = glm::lookAt(focus - sunDir * 120.f, focus, up);
+        glm::mat4 lightProj = glm::ortho(-r, r, -r, r, 1.f, 300.f);
+        glm::vec4 origin = lightProj * lightView * glm::vec4(0, 0, 0, 1);
+        const float half = float(shadowSize) * 0.5f;
+        glm::vec2 texel = glm::vec2(origin) * half;
+        glm::vec2 snap = (glm::round(texel) - texel) / half;
+        lightProj[3][0] += snap.x;
+        lightProj[3][1] += snap.y;
+        lightViewProj = lightProj * lightView;
+    }
+    const Frustum lightFrustum(lightViewProj);
+    Collect(viewFrustum, shadowsOn ? &lightFrustum : nullptr);
+
+    // One upload for both passes: the visible instances of each shape, then its casters.
+    upload.clear();
+    size_t visibleAt[kShapeCount], castersAt[kShapeCount];
+    for (int i = 0; i < kShapeCount; ++i) {
+        visibleAt[i] = upload.size();
+        upload.insert(upload.end(), visible[i].begin(), visible[i].end());
+        castersAt[i] = upload.size();
+        upload.insert(upload.end(), casters[i].begin(), casters[i].end());
+        stats.meshInstances += int(visible[i].size());
+        stats.shadowCasters += int(casters[i].size());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const GLsizeiptr bytes = GLsizeiptr(upload.size() * sizeof(Instance));
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max<GLsizeiptr>(bytes * 3 / 2, 64 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW); // orphan
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload.data());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
+    if (shadowsOn) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.f);
+        // The light's view has no mirror: outside faces wind counter-clockwise. Drawing back faces
+        // into the map keeps lit fronts free of acne.
+        glFrontFace(GL_CCW);
+        glCullFace(GL_FRONT);
+        shadow.Use();
+        shadow.Set("uLightViewProj", lightViewProj);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (int i = 0; i < kShapeCount; ++i) {
+            if (casters[i].empty()) continue;
+            glBindVertexArray(meshes[i].vao);
+            SetInstanceAttribs(GLintptr(castersAt[i] * sizeof(Instance)));
+            glDrawArraysInstanced(GL_TRIANGLES, 0, meshes[i].vertexCount, GLsizei(casters[i].size()));
+            ++stats.drawCalls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The camera's view mirrors Z (the world is left-handed), so outside faces wind clockwise.
+    glFrontFace(GL_CW);
+    glViewport(0, 0, width, height);
+    glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    lit.Use();
+    lit.Set("uViewProj", viewProj);
+    lit.Set("uLightViewProj", lightViewProj);
+    lit.Set("uShadow", 0);
+    lit.Set("uShadowOn", shadowsOn ? 1.f : 0.f);
+    lit.Set("uSunDir", sunDir);
+    lit.Set("uSunColor", settings.sunColor);
+    lit.Set("uAmbientSky", settings.ambientSky);
+    lit.Set("uAmbientGround", settings.ambientGround);
+    lit.Set("uCameraPos", view.position);
+    lit.Set("uFogColor", settings.skyHorizon);
+    lit.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowTex : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (MeshShape shape : kDrawOrder) {
+        const int i = static_cast<int>(shape);
+        if (visible[i].empty()) continue;
+        // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
+        if (shape == MeshShape::Plane) glDisable(GL_CULL_FACE);
+        glBindVertexArray(meshes[i].vao);
+        SetInstanceAttribs(GLintptr(visibleAt[i] * sizeof(Instance)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, meshes[i].vertexCount, GLsizei(visible[i].size()));
+        ++stats.drawCalls;
+    }
+    glEnable(GL_CULL_FACE);
+
+    if (settings.sea) {
+        const float cell = settings.seaSize / 96.f;
+        const glm::vec3 centre{std::round(view.position.x / cell) * cell, settings.seaLevel,
+                               std::round(view.position.z / cell) * cell};
+        sea.Use();
+        sea.Set("uViewProj", viewProj);
+        sea.Set("uCentre", centre);
+        sea.Set("uSize", settings.seaSize);
+        sea.Set("uTime", Time::time());
+        sea.Set("uSeaColor", settings.seaColor);
+        sea.Set("uSunDir", sunDir);
+        sea.Set("uSunColor", settings.sunColor);
+        sea.Set("uCameraPos", view.position);
+        sea.Set("uFogColor", settings.skyHorizon);
+        sea.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(seaGrid.vao);
+        glDrawArrays(GL_TRIANGLES, 0, seaGrid.vertexCount);
+        glEnable(GL_CULL_FACE);
+        ++stats.drawCalls;
+    }
+
+    // Sky last among the opaque passes: only pixels nothing else covered remain at depth 1.
+    sky.Use();
+    sky.Set("uInvViewProj", glm::inverse(viewProj));
+    sky.Set("uCameraPos", view.position);
+    sky.Set("uSkyTop", settings.skyTop);
+    sky.Set("uSkyHorizon", settings.skyHorizon);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+
+    // Particles: blended over everything opaque, without writing depth.
+    particles.clear();
+    if (RenderWorld* world = RenderWorld::Find())
+        for (const ParticleSystem* ps : world->particles)
+            for (const auto& p : ps->particles()) {
+                const float size = ps->SizeAt(p);
+                if (size <= 0.f || !viewFrustum.Sees(p.position, size)) continue;
+                particles.push_back({glm::vec4(p.position, size), ps->ColorAt(p)});
+            }
+    stats.particles = int(particles.size());
+    if (!particles.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_CULL_FACE);
+        particle.Use();
+        particle.Set("uViewProj", viewProj);
+        particle.Set("uCameraRight", view.right);
+        particle.Set("uCameraUp", view.up);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const GLsizeiptr pbytes = GLsizeiptr(particles.size() * sizeof(ParticleInstance));
+        if (pbytes > particleCapacity) particleCapacity = std::max<GLsizeiptr>(pbytes * 3 / 2, 16 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, particleCapacity, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, pbytes, particles.data());
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particles.size()));
+        ++stats.drawCalls;
+    }
+
+    if (!lines.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        line.Use();
+        line.Set("uViewProj", viewProj);
+        glBindVertexArray(lineVao);
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+        const GLsizeiptr lbytes = GLsizeiptr(lines.size() * sizeof(LineVertex));
+        if (lbytes > lineCapacity) lineCapacity = std::max<GLsizeiptr>(lbytes * 3 / 2, 16 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, lineCapacity, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, lbytes, lines.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
+        ++stats.drawCalls;
+    }
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+}
+
+void Renderer::Step(FramePhase phase, float) {
+    if (phase != FramePhase::Render) return;
+    Impl& impl = *m_impl;
+    // Lines are for one frame, drawn or not.
+    struct ClearLines {
+        std::vector<LineVertex>& lines;
+        ~ClearLines() { lines.clear(); }
+    } clearLines{impl.lines};
+    if (!EnsureGpu()) return;
+    impl.stats = {};
+
+    const bool imgui = ImGui::GetCurrentContext() != nullptr;
+    if (imgui) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+    }
+
+    for (auto& hook : m_preDraw)
+        hook(*this);
+    RenderView view;
+    if (RenderView::Main(view)) {
+        impl.Draw(settings, view);
+    } else {
+        glViewport(0, 0, std::max(Screen::width(), 1), std::max(Screen::height(), 1));
+        glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    if (imgui) {
+        for (auto& layer : m_layers)
+            layer();
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+}
+
+} // namespace shoreline

@@ -1,0 +1,87 @@
+// Draws the 3D world each frame: instanced flat-coloured meshes batched by shape, one sun with a
+// shadow map, sky gradient, animated sea, particles and debug lines, then the ImGui layers on top.
+#pragma once
+
+#include "platform/object/Module.h"
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shoreline {
+
+struct RenderSettings {
+    glm::vec3 skyTop{0.33f, 0.62f, 0.93f};
+    glm::vec3 skyHorizon{0.78f, 0.90f, 0.98f};
+    // Direction the sunlight travels.
+    glm::vec3 sunDirection{-0.45f, -1.f, -0.35f};
+    glm::vec3 sunColor{0.85f, 0.80f, 0.70f};
+    glm::vec3 ambientSky{0.52f, 0.56f, 0.62f};
+    glm::vec3 ambientGround{0.40f, 0.36f, 0.30f};
+    bool sea = true;
+    float seaLevel = -0.25f;
+    glm::vec3 seaColor{0.10f, 0.58f, 0.74f};
+    float seaSize = 900.f;
+    bool shadows = true;
+    // Half-width of the square around the camera's focus that casts shadows, in metres.
+    float shadowDistance = 40.f;
+    int shadowMapSize = 2048;
+    float fogStart = 120.f;
+    float fogEnd = 420.f;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshInstances = 0; // drawn in the main pass
+    int shadowCasters = 0;
+    int culled = 0; // outside both the view and the shadow volume
+    int particles = 0;
+};
+
+class Renderer : public EngineModule {
+public:
+    Renderer();
+    ~Renderer() override;
+
+    int Order() const override { return 0; }
+    // Render phase: draws the frame when a GL context is current; headless runs skip it.
+    void Step(FramePhase phase, float deltaTime) override;
+
+    RenderSettings settings;
+    // The window's --dev flag: F1 inspector and F3 frame-time overlay become available.
+    bool devMode = false;
+
+    // Builds the GL objects on first use; false (with lastError()) when the context cannot run them.
+    bool EnsureGpu();
+    // Frees GL objects while their context is still current; the window calls it before closing.
+    void ReleaseGpu();
+    bool gpuReady() const;
+    const std::string& lastError() const;
+    const RenderStats& stats() const;
+
+    // World-space debug lines for this frame only (navigation, colliders, paths).
+    void AddLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color);
+
+    // Extra ImGui drawing for this renderer's frames (the inspector, overlays); called between
+    // ImGui's NewFrame and Render when ImGui is running.
+    using ImGuiLayer = std::function<void()>;
+    void AddImGuiLayer(ImGuiLayer layer) { m_layers.push_back(std::move(layer)); }
+    // Runs before the 3D passes of each drawn frame: the place to AddLine for that frame.
+    void AddPreDrawHook(std::function<void(Renderer&)> hook) { m_preDraw.push_back(std::move(hook)); }
+    // The window that added layers and hooks is going away.
+    void ClearHooks() {
+        m_layers.clear();
+        m_preDraw.clear();
+    }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::vector<ImGuiLayer> m_layers;
+    std::vector<std::function<void(Renderer&)>> m_preDraw;
+};
+
+} // namespace shoreline
