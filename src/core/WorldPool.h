@@ -1,0 +1,24 @@
+// Scene registry of the cone pool, so every station reaches the same pool.
+#pragma once
+
+#include "core/SceneSingleton.h"
+#include "platform/data/FieldRegistry.h"
+#include "platform/object/Component.h"
+
+namespace shoreline {
+
+class WorldPool : public Component, public SceneSingleton<WorldPool> {
+    SHORELINE_COMPONENT_TYPE(WorldPool)
+public:
+    // The cone pool component; typed once the pool exists.
+    Ref<Component> m_ConePool;
+
+    static void Describe(Fields<WorldPool>& f) { f("m_ConePool", &WorldPool::m_ConePool); }
+
+    Component* GetConePool() const { return m_ConePool.Get(); }
+
+protected:
+    void Awake() override { RegisterInstance(*this); }
+};
+
+} // namespace shoreline

@@ -1,0 +1,91 @@
+// Catalogue loading, level restore and persistence.
+#include "upgrades/UpgradeManager.h"
+
+#include "core/DBManager.h"
+#include "core/GameSDK.h"
+#include "platform/app/Log.h"
+#include "platform/app/Paths.h"
+#include "upgrades/CostFunctions.h"
+
+#include <limits>
+
+namespace shoreline {
+
+SHORELINE_REGISTER_COMPONENT(UpgradeManager);
+
+void UpgradeManager::Init() {
+    m_DBManager = GameSDK::Instance()->DBManager();
+    if (!m_DBManager) Log::Error("UpgradeManager: the hub has no save store; levels will not be kept");
+
+    m_UpgradableToConfig.clear();
+    m_UpgradableToPayload.clear();
+    std::string error;
+    if (!UpgradeData::Load(Paths::AssetsDir() / m_UpgradeData, m_Catalogue, &error)) {
+        Log::Error("UpgradeManager: " + error);
+        m_Catalogue = {};
+    }
+    for (const UpgradeData::Config& config : m_Catalogue.UpgradeConfigs)
+        m_UpgradableToConfig.emplace(config.Upgradable, config);
+
+    for (int i = 0; i < EnumCount<Upgradable>(); ++i) {
+        auto upgradable = static_cast<Upgradable>(i);
+        if (!HasConfigFor(upgradable))
+            Log::Warn("UpgradeManager: " + m_UpgradeData + " has no row for " + EnumName(upgradable));
+        Payload payload;
+        if (DBManager* db = m_DBManager.Get()) payload = db->GetPayload(EnumName(upgradable), Payload{});
+        // Levels start at 1; anything lower can only come from a damaged or edited save.
+        if (payload.CurrentLevel < 1) {
+            Log::Warn("UpgradeManager: stored level " + std::to_string(payload.CurrentLevel) + " of " +
+                      EnumName(upgradable) + " read as 1");
+            payload.CurrentLevel = 1;
+        }
+        m_UpgradableToPayload[upgradable] = payload;
+    }
+}
+
+const UpgradeData::Config& UpgradeManager::ConfigForUpgradable(Upgradable upgradable) const {
+    static const UpgradeData::Config kDefaultRow;
+    auto it = m_UpgradableToConfig.find(upgradable);
+    return it == m_UpgradableToConfig.end() ? kDefaultRow : it->second;
+}
+
+bool UpgradeManager::HasConfigFor(Upgradable upgradable) const {
+    return m_UpgradableToConfig.count(upgradable) != 0;
+}
+
+UpgradeManager::Payload UpgradeManager::PayloadForUpgradable(Upgradable upgradable) const {
+    auto it = m_UpgradableToPayload.find(upgradable);
+    return it == m_UpgradableToPayload.end() ? Payload{} : it->second;
+}
+
+int UpgradeManager::GetCurrentLevelForUpgradable(Upgradable upgradable) const {
+    return PayloadForUpgradable(upgradable).CurrentLevel;
+}
+
+float UpgradeManager::GetCostOfUpgradeFor(Upgradable upgradable) const {
+    const UpgradeData::Config& config = ConfigForUpgradable(upgradable);
+    const int level = GetCurrentLevelForUpgradable(upgradable);
+    if (config.GrowthFunction == GrowthFunction::Linear)
+        return static_cast<float>(CostFunctions::LinearCost(config.StartingCost, level, config.LinearRate));
+    return CostFunctions::ExponentialCost(config.StartingCost, level, config.GrowthRate);
+}
+
+void UpgradeManager::IncrementUpgradableLevel(Upgradable upgradable) {
+    Payload next;
+    const int level = GetCurrentLevelForUpgradable(upgradable);
+    next.CurrentLevel = level == std::numeric_limits<int>::max() ? level : level + 1;
+    m_UpgradableToPayload[upgradable] = next;
+    if (DBManager* db = m_DBManager.Get()) db->SetPayload(EnumName(upgradable), next);
+}
+
+void UpgradeManager::ShowPopup(PanelType type) {
+    if (type != PanelType::UpgradeShop) return;
+    if (IPopupPanel* panel = m_BeachShopPanel.Get()) panel->ShowPopup();
+}
+
+void UpgradeManager::HidePopup(PanelType type) {
+    if (type != PanelType::UpgradeShop) return;
+    if (IPopupPanel* panel = m_BeachShopPanel.Get()) panel->HidePopup();
+}
+
+} // namespace shoreline
