@@ -4,6 +4,7 @@
 #include "platform/app/GameSession.h"
 #include "platform/app/Log.h"
 #include "platform/app/Paths.h"
+#include "platform/app/ScriptRunner.h"
 #include "platform/store/SaveCommands.h"
 #include "platform/time/Time.h"
 
@@ -62,6 +63,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     cli.add_option("--screenshot", options.screenshot, "Write a PNG of the frame after --frames");
     cli.add_flag("--dev", options.dev, "Debug keys and the inspector");
     cli.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen");
+    cli.add_option("--script", options.script, "Run a scenario script (see the README)");
 
     CLI::App* save = cli.add_subcommand("save", "Look at or erase the player's progress");
     save->require_subcommand(1);
@@ -95,6 +97,17 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     if (hooks.configure) hooks.configure(options);
 
     SessionOptions sessionOptions{options.dataDir, Paths::AssetsDir(), options.seed, 0};
+    if (!options.script.empty()) {
+        ScriptRunner runner(hooks.scriptBindings, options.dev);
+        std::string error;
+        if (!runner.Parse(options.script, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        int status = runner.Run(sessionOptions, std::cout);
+        Log::Shutdown();
+        return status;
+    }
     GameSession session(sessionOptions);
     if (!session.Start()) {
         std::fprintf(stderr, "%s\n", session.error().c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/app/AppOptions.h"
+#include "platform/app/ScriptBindings.h"
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ struct AppHooks {
     std::function<void(const AppOptions&)> configure;
     // Makes the built-in player for --autoplay; null when the game has none.
     std::function<std::unique_ptr<FrameDriver>(GameSession&)> makeAutoplay;
+    // Names and debug actions scenario scripts may use.
+    ScriptBindings scriptBindings;
 };
 
 int RunApp(int argc, char** argv, const AppHooks& hooks = {});
