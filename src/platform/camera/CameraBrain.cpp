@@ -54,6 +54,8 @@ void CameraBrain::UpdateCamera(float deltaTime) {
         return;
     }
     m_elapsed += deltaTime;
+    // Frame times summed in floats fall a hair short of the duration; that last hair is no blend.
+    if (m_elapsed >= m_duration - 1e-4f) m_elapsed = m_duration;
     const float w = Ease(BlendProgress());
     Apply(glm::mix(m_fromPosition, position, w), glm::slerp(m_fromRotation, rotation, w),
           m_fromFov + (shot->fieldOfView - m_fromFov) * w);
