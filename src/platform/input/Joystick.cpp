@@ -10,6 +10,7 @@
 #include "platform/ui/UIEventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace shoreline {
 namespace {
@@ -69,6 +70,16 @@ glm::vec2 Joystick::ApplyDeadZone(glm::vec2 v) const {
     return v / len * ((len - dz) / (1.f - dz));
 }
 
+glm::vec2 Joystick::Snap(glm::vec2 v) const {
+    if ((!snapX && !snapY) || v == glm::vec2(0.f)) return v;
+    // Angle from straight up, 0..180 degrees.
+    const float angle = glm::degrees(std::acos(std::clamp(v.y / glm::length(v), -1.f, 1.f)));
+    glm::vec2 out = v;
+    if (snapX) out.x = (angle < 22.5f || angle > 157.5f) ? 0.f : (v.x > 0.f ? 1.f : -1.f);
+    if (snapY) out.y = (angle > 67.5f && angle < 112.5f) ? 0.f : (v.y > 0.f ? 1.f : -1.f);
+    return out;
+}
+
 void Joystick::Poll() {
     const InputState& s = Input::State();
     const float r = std::max(ScreenRadius(), 1e-3f);
@@ -99,7 +110,7 @@ void Joystick::Poll() {
     glm::vec2 best = pointer;
     for (glm::vec2 v : {keys, pad})
         if (glm::length(v) > glm::length(best)) best = v;
-    m_direction = glm::clamp(best, glm::vec2(-1.f), glm::vec2(1.f));
+    m_direction = Snap(glm::clamp(best, glm::vec2(-1.f), glm::vec2(1.f)));
 }
 
 void Joystick::OnEnable() {

@@ -21,10 +21,15 @@ public:
     // Floating: the base goes where the press lands. Fixed: the base stays at the object's UI rect (or the
     // bottom-left corner) and only presses within the radius grab the knob.
     bool floating = true;
+    // Snapping turns an axis into -1, 0 or 1 by the direction's angle: 0 while the push is within
+    // 22.5 degrees of the other axis.
+    bool snapX = false;
+    bool snapY = false;
 
     static void Describe(Fields<Joystick>& f) {
-        f("handleRange", &Joystick::handleRange)("deadZone", &Joystick::deadZone)(
-            "radius", &Joystick::radius)("floating", &Joystick::floating);
+        f("handleRange", &Joystick::handleRange)("deadZone", &Joystick::deadZone)("radius",
+                                                                                  &Joystick::radius)(
+            "floating", &Joystick::floating)("snapX", &Joystick::snapX)("snapY", &Joystick::snapY);
     }
 
     float Horizontal() const { return m_direction.x; }
@@ -51,6 +56,7 @@ protected:
 private:
     glm::vec2 FixedBase() const;
     glm::vec2 ApplyDeadZone(glm::vec2 v) const;
+    glm::vec2 Snap(glm::vec2 v) const;
 
     glm::vec2 m_direction{0.f};
     glm::vec2 m_base{0.f};

@@ -7,8 +7,10 @@ namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(Button);
 
-bool Button::IsInteractable() const { return interactable && GroupsAllowInteraction(); }
+bool Button::IsInteractable() const { return interactable && GroupsInteractable(); }
 
-bool Button::IsRaycastTarget() const { return isActiveAndEnabled() && IsInteractable() && !IsBehindCamera(); }
+bool Button::IsRaycastTarget() const {
+    return isActiveAndEnabled() && IsInteractable() && GroupsBlockRaycasts() && !IsBehindCamera();
+}
 
 } // namespace shoreline

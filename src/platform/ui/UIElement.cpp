@@ -110,13 +110,15 @@ bool UIElement::IsVisible() const {
 }
 
 bool UIElement::IsRaycastTarget() const {
-    return raycastTarget && isActiveAndEnabled() &&
-           EveryGroup(gameObject(), [](const CanvasGroup& g) { return g.blocksRaycasts; }) &&
-           !IsBehindCamera();
+    return raycastTarget && isActiveAndEnabled() && GroupsBlockRaycasts() && !IsBehindCamera();
 }
 
-bool UIElement::GroupsAllowInteraction() const {
-    return EveryGroup(gameObject(), [](const CanvasGroup& g) { return g.interactable && g.blocksRaycasts; });
+bool UIElement::GroupsInteractable() const {
+    return EveryGroup(gameObject(), [](const CanvasGroup& g) { return g.interactable; });
+}
+
+bool UIElement::GroupsBlockRaycasts() const {
+    return EveryGroup(gameObject(), [](const CanvasGroup& g) { return g.blocksRaycasts; });
 }
 
 Canvas* UIElement::GetCanvas() const { return GetComponentInParent<Canvas>(); }

@@ -61,8 +61,9 @@ public:
     bool IsVisible() const;
     // Takes presses at this moment (active, visible, groups let raycasts through).
     virtual bool IsRaycastTarget() const;
-    // Every enabled CanvasGroup on this object and above lets presses through and allows interaction.
-    bool GroupsAllowInteraction() const;
+    // Every enabled CanvasGroup on this object and above allows interaction / lets presses hit it.
+    bool GroupsInteractable() const;
+    bool GroupsBlockRaycasts() const;
     // The nearest Canvas above (or on) this object, or null.
     Canvas* GetCanvas() const;
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -121,6 +122,35 @@ TEST_F(JoystickTest, DragsMapToAxesWithDeadZoneAndRadius) {
         EXPECT_FALSE(stick->IsHeld()) << c.what;
         EXPECT_EQ(stick->Direction(), glm::vec2(0.f)) << c.what << ": release centres";
         EXPECT_EQ(stick->KnobPosition(), stick->BasePosition()) << c.what;
+    }
+}
+
+TEST_F(JoystickTest, SnappedAxesGoToWholeStepsByAngle) {
+    struct Case {
+        const char* what;
+        bool snapX, snapY;
+        float degreesFromUp; // full throw in that direction, clockwise
+        glm::vec2 axes;
+    };
+    const auto full = [](float deg) {
+        return glm::vec2(std::sin(glm::radians(deg)), std::cos(glm::radians(deg)));
+    };
+    const Case cases[] = {
+        {"x: near straight up stays 0", true, false, 10.f, {0.f, full(10.f).y}},
+        {"x: 30 degrees off up snaps right", true, false, 30.f, {1.f, full(30.f).y}},
+        {"x: down-left snaps left", true, false, 225.f, {-1.f, full(225.f).y}},
+        {"y: near horizontal stays 0", false, true, 80.f, {full(80.f).x, 0.f}},
+        {"y: 60 degrees snaps up", false, true, 60.f, {full(60.f).x, 1.f}},
+        {"both: a diagonal is a corner", true, true, 135.f, {1.f, -1.f}},
+    };
+    for (const Case& c : cases) {
+        stick->snapX = c.snapX;
+        stick->snapY = c.snapY;
+        Press({300.f, 200.f});
+        Drag(glm::vec2(300.f, 200.f) + full(c.degreesFromUp) * 80.f);
+        ExpectNear(stick->Direction(), c.axes, c.what);
+        Release({300.f, 200.f});
+        EXPECT_EQ(stick->Direction(), glm::vec2(0.f)) << c.what << ": centred stays 0";
     }
 }
 
