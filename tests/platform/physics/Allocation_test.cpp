@@ -1,0 +1,89 @@
+// Steady-state fixed steps allocate nothing: a small beach scene with sleeping cones, awake boxes,
+// trigger zones and a player walking in and out of them.
+#include "PhysicsScene.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+} // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace shoreline::test {
+namespace {
+
+TEST_F(PhysicsScene, SteadyStateStepsAllocateNothing) {
+    Ground(30.f);
+    for (int i = 0; i < 40; ++i) {
+        GameObject& cone = Object("Cone", {-10.f + 2.f * (i % 10), 0.25f, -4.f + 2.f * (i / 10)});
+        Rigidbody& rb = AddBody(cone, BodyKind::Dynamic);
+        AddBox(cone, {0.4f, 0.5f, 0.4f});
+        if (i >= 10) rb.Sleep();
+    }
+    std::vector<TriggerRecorder*> zones;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& zone = Object("Zone", {-9.f + 2.f * i, 0.5f, 6.f}, 30);
+        AddBox(zone, {1.f, 1.f, 1.f}, true);
+        zones.push_back(&zone.AddComponent<TriggerRecorder>());
+    }
+    GameObject& player = Object("Player", {-12.f, 0.6f, 6.f});
+    player.tag = "Player";
+    AddBody(player, BodyKind::Kinematic);
+    player.AddComponent<CapsuleCollider>().radius = 0.3f;
+
+    // The player walks 20 m and back in 200 steps, through every zone each way.
+    auto walk = [&](int step) {
+        const int phase = step % 200;
+        const float x = phase < 100 ? -12.f + 0.2f * phase : 8.f - 0.2f * (phase - 100);
+        player.transform().localPosition.x = x;
+    };
+    int step = 0;
+    for (; step < 400; ++step) {
+        walk(step);
+        Steps(1);
+    }
+    const int entersBefore = zones[3]->enters;
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 100; ++i, ++step) {
+        walk(step);
+        Steps(1);
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(zones[3]->enters, entersBefore) << "the measured steps include trigger traffic";
+}
+
+} // namespace
+} // namespace shoreline::test
