@@ -2,8 +2,10 @@
 // and the alpha a CanvasGroup gives its subtree.
 #include "platform/app/Screen.h"
 #include "platform/camera/Camera.h"
+#include "platform/data/FieldRegistry.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -260,6 +262,39 @@ TEST(ImageFill, VisibleFillIsClampedAndOnlyForFilledImages) {
     EXPECT_EQ(image.VisibleFill(), 1.f);
     image.fillAmount = -0.2f;
     EXPECT_EQ(image.VisibleFill(), 0.f);
+}
+
+} // namespace
+} // namespace shoreline
+
+namespace shoreline {
+namespace {
+
+// Scene files set layout fields on every UI type, and Instantiate copies them: the base fields must be
+// described on each derived type, not only on UIElement.
+TEST(UIFields, EveryUiTypeDescribesTheLayoutFields) {
+    for (const char* type : {"UIElement", "Text", "Image", "Slider", "Button", "Panel"}) {
+        const ComponentType* t = ComponentRegistry::Get().Find(type);
+        ASSERT_NE(t, nullptr) << type;
+        for (const char* field : {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta",
+                                  "worldTarget", "worldOffset", "raycastTarget"})
+            EXPECT_NE(t->FindField(field), nullptr) << type << "." << field;
+    }
+    Engine engine;
+    engine.BeginBatch();
+    GameObject& row = engine.CreateGameObject("Row");
+    Button& button = engine.CreateGameObject("Buy", &row.transform()).AddComponent<Button>();
+    button.sizeDelta = {240.f, 60.f};
+    button.interactable = false;
+    button.worldTarget = &row.transform();
+    engine.EndBatch();
+    GameObject& copy = engine.Instantiate(row);
+    const Button* copied = copy.GetComponentInChildren<Button>(true);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->sizeDelta, glm::vec2(240.f, 60.f));
+    EXPECT_FALSE(copied->interactable);
+    EXPECT_EQ(copied->worldTarget.Get(), &copy.transform())
+        << "a reference inside the copy points into the copy";
 }
 
 } // namespace
