@@ -5,6 +5,9 @@
 #include "platform/app/Log.h"
 #include "platform/app/Paths.h"
 #include "platform/app/ScriptRunner.h"
+#include "platform/input/InputModule.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Window.h"
 #include "platform/store/SaveCommands.h"
 #include "platform/time/Time.h"
 
@@ -29,13 +32,16 @@ std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHo
     return nullptr;
 }
 
-// Fixed 1/60 s steps with no wall clock: the same seed and input give the same run.
-int RunHeadless(const AppOptions& options, FrameDriver* driver, GameSession& session) {
+// One loop for every mode. Headless runs take fixed 1/60 s steps with no wall clock, so the same seed and
+// input give the same run; a window (real or offscreen, for --screenshot) takes real frame times.
+int RunLoop(const AppOptions& options, FrameDriver* driver, GameSession& session, Window* window) {
     constexpr float kStep = 1.f / 60.f;
+    const bool realTime = window && !options.headless;
     long frame = 0;
     while (!g_stopRequested) {
+        if (window && !window->PollEvents(session.engine())) break;
         if (driver) driver->BeforeFrame(session);
-        session.Step(kStep);
+        session.Step(realTime ? window->FrameDelta() : kStep);
         if (session.failed()) {
             std::fprintf(stderr, "%s\n", session.error().c_str());
             session.Abandon();
@@ -43,8 +49,14 @@ int RunHeadless(const AppOptions& options, FrameDriver* driver, GameSession& ses
         }
         if (driver) driver->AfterFrame(session);
         ++frame;
-        if (options.frames >= 0 && frame >= options.frames) break;
-        if (options.seconds >= 0 && Time::time() >= options.seconds) break;
+        bool last = (options.frames >= 0 && frame >= options.frames) ||
+                    (options.seconds >= 0 && Time::time() >= options.seconds);
+        if (last && window && !options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
+            session.Quit();
+            return 1;
+        }
+        if (window) window->Present();
+        if (last) break;
     }
     session.Quit();
     return 0;
@@ -115,8 +127,29 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         return 2;
     }
     std::unique_ptr<FrameDriver> driver = MakeAutoplay(options, hooks, session);
-    if (!options.headless) Log::Info("no window in this build yet; running headless");
-    int status = RunHeadless(options, driver.get(), session);
+    InputModule::Ensure();
+    std::unique_ptr<Window> window;
+    if (!options.headless || !options.screenshot.empty()) {
+        // A headless screenshot still needs GL: the offscreen driver gives it without a display.
+        if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = std::make_unique<Window>();
+        WindowOptions windowOptions;
+        windowOptions.dev = options.dev;
+        windowOptions.fullscreen = options.fullscreen;
+        windowOptions.vsync = !options.headless;
+        if (!window->Open(session.engine(), windowOptions)) {
+            if (!options.screenshot.empty()) {
+                std::fprintf(stderr, "shoreline: cannot take a screenshot: %s\n", window->error().c_str());
+                session.Quit();
+                return 1;
+            }
+            Log::Warn("cannot open a window (" + window->error() + "); running headless");
+            window.reset();
+        }
+    }
+    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
+    int status = RunLoop(options, driver.get(), session, window.get());
+    if (window) window->Close();
     if (driver && status == 0) {
         std::string summary = driver->Summary();
         if (!summary.empty()) std::printf("%s\n", summary.c_str());

@@ -95,15 +95,18 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
         break;
     }
     case FieldKind::Ref: {
+        if (!FindRefOps(type))
+            throw FieldError(std::string("references to this class cannot be loaded; register it with "
+                                         "SHORELINE_REGISTER_REF_TYPE: ") + type.refTargetName());
         if (j.is_null()) {
-            type.refAssign(dst, nullptr);
+            RefAssign(type, dst, nullptr);
             break;
         }
         if (!j.is_string() && !j.is_object()) Expected("an object id", j);
         std::string ref = j.is_string() ? j.get<std::string>() : j.dump();
         Object* target = resolveRef ? resolveRef(ref, type) : nullptr;
         if (!target) throw FieldError("no object with id \"" + ref + "\" that has the referenced component");
-        type.refAssign(dst, target);
+        RefAssign(type, dst, target);
         break;
     }
     case FieldKind::Vector: {

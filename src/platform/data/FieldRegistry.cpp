@@ -2,11 +2,44 @@
 #include "platform/data/FieldRegistry.h"
 
 #include "platform/object/Component.h"
+#include "platform/object/GameObject.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace shoreline {
+
+namespace {
+std::unordered_map<const void*, RefOps>& RefOpsTable() {
+    static std::unordered_map<const void*, RefOps> table;
+    return table;
+}
+// References to plain objects and transforms need no component behind them.
+RefTypeRegistrar<GameObject> s_gameObjectRefs;
+RefTypeRegistrar<Transform> s_transformRefs;
+RefTypeRegistrar<Component> s_componentRefs;
+} // namespace
+
+void RegisterRefOps(const void* key, RefOps ops) { RefOpsTable()[key] = ops; }
+
+const RefOps* FindRefOps(const TypeDesc& refType) {
+    auto it = RefOpsTable().find(refType.refKey);
+    return it == RefOpsTable().end() ? nullptr : &it->second;
+}
+
+Object* RefFindOn(const TypeDesc& refType, GameObject& go) {
+    const RefOps* ops = FindRefOps(refType);
+    if (!ops) return nullptr;
+    Object* target = ops->find(go);
+    return target && ops->accepts(target) ? target : nullptr;
+}
+
+bool RefAssign(const TypeDesc& refType, void* ref, Object* target) {
+    const RefOps* ops = FindRefOps(refType);
+    if (!ops) return false;
+    ops->assign(ref, target && ops->accepts(target) ? target : nullptr);
+    return true;
+}
 
 ComponentRegistry& ComponentRegistry::Get() {
     static ComponentRegistry registry;
@@ -46,7 +79,7 @@ void RemapValue(const TypeDesc& type, void* value, const RefRemap& remap) {
     case FieldKind::Ref: {
         Handle h = type.refHandle(value);
         auto it = remap.find((uint64_t(h.index) << 32) | h.generation);
-        if (it != remap.end()) type.refAssign(value, ObjectSlots::Resolve(it->second));
+        if (it != remap.end()) RefAssign(type, value, ObjectSlots::Resolve(it->second));
         break;
     }
     case FieldKind::Vector:

@@ -36,9 +36,8 @@ struct TypeDesc {
     std::string name;
     void (*copy)(void* dst, const void* src) = nullptr;
     const std::vector<std::string>* enumNames = nullptr;  // Enum
-    Object* (*refFind)(GameObject&) = nullptr;            // Ref: the target of this Ref type on an object
-    bool (*refAccepts)(Object*) = nullptr;                 // Ref: whether a resolved object fits
-    void (*refAssign)(void* ref, Object* target) = nullptr; // Ref: point at target (null clears)
+    const void* refKey = nullptr;                          // Ref: identifies the target class (see RefOps)
+    const char* (*refTargetName)() = nullptr;              // Ref: the target class, for messages
     Handle (*refHandle)(const void* ref) = nullptr;        // Ref: the handle it holds
     const TypeDesc* element = nullptr;                     // Vector
     size_t (*vecSize)(const void*) = nullptr;
@@ -48,6 +47,26 @@ struct TypeDesc {
 };
 
 template <class T> class Fields;
+
+// What reading and writing a Ref<T> field needs to know of T. It needs T complete, so it is registered
+// where T is defined: SHORELINE_REGISTER_COMPONENT(T) does it for components, SHORELINE_REGISTER_REF_TYPE(T)
+// for other targets (abstract bases, interfaces). That lets a header describe a Ref to a class it only
+// forward-declares.
+struct RefOps {
+    Object* (*find)(GameObject&) = nullptr; // the target on an object, or null
+    bool (*accepts)(Object*) = nullptr;
+    void (*assign)(void* ref, Object* target) = nullptr;
+};
+template <class T> struct RefKey {
+    static inline const char id = 0;
+    static const char* Name() { return __PRETTY_FUNCTION__; }
+};
+void RegisterRefOps(const void* key, RefOps ops);
+// Null when the target class was never registered.
+const RefOps* FindRefOps(const TypeDesc& refType);
+// Reads of Ref fields through the registered operations; false/null when the target class is unknown.
+Object* RefFindOn(const TypeDesc& refType, GameObject& go);
+bool RefAssign(const TypeDesc& refType, void* ref, Object* target);
 
 template <class T>
 concept Describable = requires(Fields<T>& f) { T::Describe(f); };
@@ -123,11 +142,8 @@ template <class M> const TypeDesc& TypeOf() {
         } else if constexpr (IsRef<M>::value) {
             using Target = typename IsRef<M>::Target;
             d.kind = FieldKind::Ref, d.name = "Ref";
-            d.refFind = &detail::FindRefTarget<Target>;
-            d.refAccepts = &detail::AcceptsRefTarget<Target>;
-            d.refAssign = [](void* ref, Object* target) {
-                *static_cast<M*>(ref) = M(target ? dynamic_cast<Target*>(target) : nullptr);
-            };
+            d.refKey = &RefKey<Target>::id;
+            d.refTargetName = &RefKey<Target>::Name;
             d.refHandle = [](const void* ref) { return static_cast<const M*>(ref)->handle(); };
         } else if constexpr (IsVector<M>::value) {
             using E = typename IsVector<M>::Element;
@@ -189,19 +205,31 @@ using RefRemap = std::unordered_map<uint64_t, Handle>;
 // Rewrites references through `remap`, recursing into vectors and structs.
 void RemapRefs(const std::vector<FieldDesc>& fields, void* owner, const RefRemap& remap);
 
+template <class T> RefOps MakeRefOps();
+
+template <class T> struct RefTypeRegistrar {
+    RefTypeRegistrar() { RegisterRefOps(&RefKey<T>::id, MakeRefOps<T>()); }
+};
 template <class T> struct ComponentRegistrar {
-    ComponentRegistrar() { ComponentRegistry::Get().Register<T>(); }
+    ComponentRegistrar() {
+        RegisterRefOps(&RefKey<T>::id, MakeRefOps<T>());
+        ComponentRegistry::Get().Register<T>();
+    }
 };
 
 } // namespace shoreline
 
-// Registers a component class for data loading; put it in the class's .cpp file.
+// Registers a component class for data loading and Ref fields; put it in the class's .cpp file.
 #define SHORELINE_REGISTER_COMPONENT(T)                                                                      \
     static ::shoreline::ComponentRegistrar<T> s_shorelineRegistrar_##T {}
+// Makes Ref<T> fields loadable for a class that is not itself registered (an abstract base, an interface).
+#define SHORELINE_REGISTER_REF_TYPE(T)                                                                       \
+    static ::shoreline::RefTypeRegistrar<T> s_shorelineRefRegistrar_##T {}
 
 #include "platform/object/GameObject.h"
 
-namespace shoreline::detail {
+namespace shoreline {
+namespace detail {
 template <class T> Object* FindRefTarget(GameObject& go) {
     if constexpr (std::is_same_v<T, GameObject>) {
         return &go;
@@ -211,4 +239,15 @@ template <class T> Object* FindRefTarget(GameObject& go) {
         return go.GetComponent<T>();
     }
 }
-} // namespace shoreline::detail
+} // namespace detail
+
+template <class T> RefOps MakeRefOps() {
+    RefOps ops;
+    ops.find = &detail::FindRefTarget<T>;
+    ops.accepts = &detail::AcceptsRefTarget<T>;
+    ops.assign = [](void* ref, Object* target) {
+        *static_cast<Ref<T>*>(ref) = Ref<T>(target ? dynamic_cast<T*>(target) : nullptr);
+    };
+    return ops;
+}
+} // namespace shoreline

@@ -272,8 +272,7 @@ private:
                 }
             }
             if (!go) return nullptr;
-            Object* target = type.refFind(*go);
-            return target && type.refAccepts(target) ? target : nullptr;
+            return RefFindOn(type, *go);
         };
     }
 

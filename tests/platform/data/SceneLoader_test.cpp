@@ -42,6 +42,11 @@ public:
 };
 SHORELINE_REGISTER_COMPONENT(Holder);
 
+class Marker : public Component {
+    SHORELINE_COMPONENT_TYPE(Marker)
+};
+SHORELINE_REGISTER_COMPONENT(Marker);
+
 class SceneLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,8 +134,8 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
         {"unknown prefab", R"({"objects": [{"prefab": "nothing"}]})", "nothing.json: cannot open the file"},
         {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "s.json: a: duplicate id \"a\""},
         {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "s.json: A: \"layer\" must be an integer 0-31"},
-        {"override of a missing component", R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder"}, {"type": "Quiet"}]}]})",
-         "s.json: crate: unknown component \"Quiet\""},
+        {"override of a missing component", R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder"}, {"type": "Marker"}]}]})",
+         "s.json: crate: override of Marker but Crate has none"},
     };
     for (const auto& c : cases) {
         std::string error;
