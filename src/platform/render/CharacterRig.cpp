@@ -44,7 +44,7 @@ void CharacterRig::FindParts() {
     }
 }
 
-void CharacterRig::Start() {
+void CharacterRig::Awake() {
     if (!m_Animator) {
         Animator* a = GetComponentInChildren<Animator>(true);
         m_Animator = a ? a : GetComponentInParent<Animator>();

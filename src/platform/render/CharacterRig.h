@@ -53,7 +53,7 @@ public:
     void Pose(float dt);
 
 protected:
-    void Start() override;
+    void Awake() override;
     void LateUpdate() override;
 
 private:

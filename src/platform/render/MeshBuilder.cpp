@@ -49,7 +49,9 @@ void AddCap(std::vector<glm::vec2>& profile, float centreY, float height, int ri
     for (int i = 0; i <= rings; ++i) {
         float t = up ? float(i) / rings : 1.f - float(i) / rings;
         float angle = t * kPi * 0.5f;
-        profile.push_back({0.5f * std::cos(angle), centreY + (up ? 1.f : -1.f) * height * std::sin(angle)});
+        // Exactly on the axis at the pole, so the fan there closes without slivers.
+        const float radius = (up ? i == rings : i == 0) ? 0.f : 0.5f * std::cos(angle);
+        profile.push_back({radius, centreY + (up ? 1.f : -1.f) * height * std::sin(angle)});
     }
 }
 

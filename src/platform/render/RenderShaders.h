@@ -88,8 +88,8 @@ uniform float uTime;
 out vec3 vWorld;
 void main() {
     vec3 p = uCentre + vec3(aPosition.x * uSize, 0.0, aPosition.z * uSize);
-    p.y += 0.09 * sin(p.x * 0.31 + uTime * 1.3) + 0.07 * sin(p.z * 0.43 - uTime * 1.7) +
-           0.04 * sin((p.x + p.z) * 0.9 + uTime * 2.3);
+    p.y += 0.18 * sin(p.x * 0.21 + uTime * 1.1) + 0.12 * sin(p.z * 0.29 - uTime * 1.5) +
+           0.06 * sin((p.x + p.z) * 0.6 + uTime * 2.1);
     vWorld = p;
     gl_Position = uViewProj * vec4(p, 1.0);
 }
@@ -98,6 +98,7 @@ void main() {
 inline constexpr const char* kSeaFragment = R"(#version 330 core
 in vec3 vWorld;
 uniform vec3 uSeaColor;
+uniform vec3 uShallowColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uCameraPos;
@@ -111,7 +112,9 @@ void main() {
     vec3 toEye = normalize(uCameraPos - vWorld);
     float ndl = max(dot(n, -uSunDir), 0.0);
     float spec = pow(max(dot(reflect(uSunDir, n), toEye), 0.0), 40.0);
-    vec3 color = uSeaColor * (0.55 + 0.5 * ndl) + uSunColor * spec * 0.6;
+    float dist = distance(vWorld.xz, uCameraPos.xz);
+    vec3 water = mix(uShallowColor, uSeaColor, smoothstep(20.0, 160.0, dist));
+    vec3 color = water * (0.45 + 0.75 * ndl) + uSunColor * spec * 0.8;
     float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uCameraPos));
     fragColor = vec4(mix(color, uFogColor, fog), 1.0);
 }
@@ -137,7 +140,7 @@ out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    float t = smoothstep(0.0, 0.55, dir.y);
+    float t = smoothstep(-0.02, 0.35, dir.y);
     fragColor = vec4(mix(uSkyHorizon, uSkyTop, t), 1.0);
 }
 )";

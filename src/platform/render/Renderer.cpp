@@ -32,6 +32,7 @@ namespace shoreline {
 namespace {
 
 constexpr int kShapeCount = 6;
+constexpr int kSeaCells = 128;
 // Planes are ground and signs' backs: drawn after everything that may cover them, never cast.
 constexpr MeshShape kDrawOrder[kShapeCount] = {MeshShape::Box,     MeshShape::Cylinder, MeshShape::Cone,
                                                MeshShape::Capsule, MeshShape::Sphere,   MeshShape::Plane};
@@ -189,7 +190,7 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
         SetInstanceAttribs(0);
     }
-    upload(seaGrid, MeshBuilder::Grid(96));
+    upload(seaGrid, MeshBuilder::Grid(kSeaCells));
 
     const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     glGenVertexArrays(1, &particleVao);
@@ -424,7 +425,7 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     glEnable(GL_CULL_FACE);
 
     if (settings.sea) {
-        const float cell = settings.seaSize / 96.f;
+        const float cell = settings.seaSize / float(kSeaCells);
         const glm::vec3 centre{std::round(view.position.x / cell) * cell, settings.seaLevel,
                                std::round(view.position.z / cell) * cell};
         sea.Use();
@@ -433,6 +434,7 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
         sea.Set("uSize", settings.seaSize);
         sea.Set("uTime", Time::time());
         sea.Set("uSeaColor", settings.seaColor);
+        sea.Set("uShallowColor", settings.shallowColor);
         sea.Set("uSunDir", sunDir);
         sea.Set("uSunColor", settings.sunColor);
         sea.Set("uCameraPos", view.position);

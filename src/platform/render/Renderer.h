@@ -15,15 +15,18 @@ namespace shoreline {
 
 struct RenderSettings {
     glm::vec3 skyTop{0.33f, 0.62f, 0.93f};
-    glm::vec3 skyHorizon{0.78f, 0.90f, 0.98f};
+    glm::vec3 skyHorizon{0.70f, 0.86f, 0.97f};
     // Direction the sunlight travels.
     glm::vec3 sunDirection{-0.45f, -1.f, -0.35f};
-    glm::vec3 sunColor{0.85f, 0.80f, 0.70f};
-    glm::vec3 ambientSky{0.52f, 0.56f, 0.62f};
-    glm::vec3 ambientGround{0.40f, 0.36f, 0.30f};
+    glm::vec3 sunColor{0.64f, 0.60f, 0.52f};
+    glm::vec3 ambientSky{0.44f, 0.47f, 0.52f};
+    glm::vec3 ambientGround{0.40f, 0.37f, 0.32f};
     bool sea = true;
-    float seaLevel = -0.25f;
-    glm::vec3 seaColor{0.10f, 0.58f, 0.74f};
+    // Below the beach by more than the waves are high (0.36 m), so they never break through the sand.
+    float seaLevel = -0.45f;
+    glm::vec3 seaColor{0.06f, 0.42f, 0.66f};
+    // Near the camera the water reads lighter, like shallows off the beach.
+    glm::vec3 shallowColor{0.22f, 0.74f, 0.78f};
     float seaSize = 900.f;
     bool shadows = true;
     // Half-width of the square around the camera's focus that casts shadows, in metres.

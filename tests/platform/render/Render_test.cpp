@@ -1,0 +1,318 @@
+// Real frames through the offscreen GL driver: a small beach scene is drawn, saved as a PNG and read
+// back, and known pixels must show sky, sand, the red cube, its shadow and the UI on top.
+#include "platform/app/Screen.h"
+#include "platform/camera/Camera.h"
+#include "platform/object/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Window.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace shoreline {
+namespace {
+
+constexpr glm::vec4 kSand{0.93f, 0.82f, 0.58f, 1.f};
+constexpr glm::vec4 kRed{0.9f, 0.08f, 0.06f, 1.f};
+
+struct Pixel {
+    int r, g, b;
+    int Brightness() const { return r + g + b; }
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    // Screen pixels with the origin bottom-left, as Camera::WorldToScreenPoint gives them.
+    Pixel At(float x, float y) const {
+        int px = std::clamp(int(x), 0, width - 1), py = std::clamp(height - 1 - int(y), 0, height - 1);
+        const unsigned char* p = &rgba[(size_t(py) * size_t(width) + size_t(px)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+    return os << "rgb(" << p.r << "," << p.g << "," << p.b << ")";
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        Time::Reset();
+        WindowOptions options;
+        options.vsync = false;
+        window = std::make_unique<Window>();
+        // A machine that cannot draw must say so loudly: a skipped render test proves nothing.
+        ASSERT_TRUE(window->Open(engine, options))
+            << "no GL 3.3 context through SDL_VIDEODRIVER=" << std::getenv("SDL_VIDEODRIVER") << ": "
+            << window->error();
+        // SHORELINE_RENDER_OUT=dir keeps the frames for a look; otherwise they go to a temporary dir.
+        const char* keep = std::getenv("SHORELINE_RENDER_OUT");
+        keepFrames = keep && *keep;
+        dir = keepFrames
+                  ? std::filesystem::path(keep)
+                  : std::filesystem::temp_directory_path() / ("shoreline-render-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        window.reset();
+        std::error_code ec;
+        if (!keepFrames) std::filesystem::remove_all(dir, ec);
+    }
+
+    GameObject& Mesh(const char* name, MeshShape shape, glm::vec3 at, glm::vec3 size, glm::vec4 color) {
+        GameObject& go = engine.CreateGameObject(name);
+        go.transform().localPosition = at;
+        auto& mr = go.AddComponent<MeshRenderer>();
+        mr.shape = shape;
+        mr.size = size;
+        mr.color = color;
+        return go;
+    }
+    // Sand ground, a red cube in the middle and a camera looking down at it.
+    void BuildBeach() {
+        engine.BeginBatch();
+        Mesh("Sand", MeshShape::Plane, {0.f, 0.f, 0.f}, {120.f, 1.f, 120.f}, kSand);
+        Mesh("Cube", MeshShape::Box, {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, kRed);
+        GameObject& cam = engine.CreateGameObject("Main Camera");
+        cam.tag = "MainCamera";
+        camera = &cam.AddComponent<Camera>();
+        // Low enough that the horizon and the sky show in the top of the frame.
+        cam.transform().localPosition = {0.f, 3.5f, -9.f};
+        cam.transform().LookAt({0.f, 1.f, 0.f});
+        engine.EndBatch();
+    }
+    Picture Shoot(const char* name) {
+        const auto file = dir / name;
+        EXPECT_TRUE(SaveScreenshot(file));
+        Picture pic;
+        int channels = 0;
+        unsigned char* data = stbi_load(file.string().c_str(), &pic.width, &pic.height, &channels, 4);
+        EXPECT_NE(data, nullptr) << "the screenshot is not a readable PNG";
+        if (data) {
+            pic.rgba.assign(data, data + size_t(pic.width) * size_t(pic.height) * 4);
+            stbi_image_free(data);
+        }
+        return pic;
+    }
+    Pixel AtWorld(const Picture& pic, glm::vec3 world) const {
+        glm::vec3 s = camera->WorldToScreenPoint(world);
+        return pic.At(s.x, s.y);
+    }
+    void Frame() {
+        window->PollEvents(engine);
+        engine.Step(1.f / 60.f);
+    }
+
+    Engine engine;
+    std::unique_ptr<Window> window;
+    Camera* camera = nullptr;
+    std::filesystem::path dir;
+    bool keepFrames = false;
+};
+
+TEST_F(RenderTest, BeachSceneShowsSkySandAndTheRedCube) {
+    BuildBeach();
+    Frame();
+    const Picture pic = Shoot("beach.png");
+    ASSERT_EQ(pic.width, Screen::width());
+    ASSERT_EQ(pic.height, Screen::height());
+    ASSERT_EQ(pic.width, 1280);
+
+    std::set<int> colours;
+    for (size_t i = 0; i < pic.rgba.size(); i += 4 * 97)
+        colours.insert(pic.rgba[i] << 16 | pic.rgba[i + 1] << 8 | pic.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 20u) << "the frame is blank or flat";
+
+    const Pixel sky = pic.At(640.f, 705.f);
+    EXPECT_GT(sky.b, 170) << sky;
+    EXPECT_GT(sky.b, sky.g) << sky;
+    EXPECT_GT(sky.b, sky.r + 25) << "blue sky at the top: " << sky;
+
+    const Pixel sand = pic.At(640.f, 8.f);
+    EXPECT_GT(sand.r, 150) << sand;
+    EXPECT_GT(sand.r, sand.b + 50) << "warm sand at the bottom: " << sand;
+    EXPECT_GT(sand.g, sand.b + 20) << sand;
+
+    const Pixel centre = AtWorld(pic, {0.f, 1.f, 0.f});
+    EXPECT_GT(centre.r, 90) << "red cube in the centre: " << centre;
+    EXPECT_LT(centre.g, centre.r / 3) << centre;
+    EXPECT_LT(centre.b, centre.r / 3) << centre;
+    const Pixel screenCentre = pic.At(640.f, 360.f);
+    EXPECT_GT(screenCentre.r, screenCentre.g * 3) << "the cube sits mid-screen: " << screenCentre;
+
+    // Lit from above: the top face is brighter than the face turned from the sun. Wrong face culling
+    // would show the cube's inside here, where the floor of the box is dark.
+    const Pixel top = AtWorld(pic, {0.f, 2.f, 0.f});
+    const Pixel front = AtWorld(pic, {0.f, 1.f, -1.f});
+    EXPECT_GT(top.r, front.r + 25) << "top " << top << " front " << front;
+
+    // The sun shines toward -X/-Z: the cube's shadow falls on the sand between it and the camera.
+    const Pixel shadow = AtWorld(pic, {-1.4f, 0.f, -1.25f});
+    const Pixel litSand = AtWorld(pic, {2.2f, 0.f, -1.8f});
+    EXPECT_LT(shadow.Brightness(), litSand.Brightness() * 8 / 10)
+        << "shadow " << shadow << " lit " << litSand;
+}
+
+TEST_F(RenderTest, SeaAndSkyFillTheViewWithoutAnyGround) {
+    engine.BeginBatch();
+    GameObject& cam = engine.CreateGameObject("Main Camera");
+    cam.tag = "MainCamera";
+    camera = &cam.AddComponent<Camera>();
+    cam.transform().localPosition = {0.f, 4.f, 0.f};
+    cam.transform().SetEulerAngles({10.f, 0.f, 0.f});
+    engine.EndBatch();
+    Frame();
+    const Picture pic = Shoot("sea.png");
+    const Pixel sea = pic.At(640.f, 20.f);
+    EXPECT_GT(sea.b, sea.r + 40) << "sea below the horizon: " << sea;
+    EXPECT_GT(sea.g, sea.r + 20) << sea;
+    const Pixel sky = pic.At(640.f, 700.f);
+    EXPECT_GT(sky.b, 170) << sky;
+    EXPECT_GT(sky.Brightness(), sea.Brightness()) << "the sky is lighter than the sea";
+}
+
+TEST_F(RenderTest, UiImagesAndTextDrawOverTheWorld) {
+    BuildBeach();
+    engine.BeginBatch();
+    GameObject& canvas = engine.CreateGameObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& coin = engine.CreateGameObject("CoinIcon", &canvas.transform());
+    auto& img = coin.AddComponent<Image>();
+    img.sprite = "circle";
+    img.color = {0.1f, 0.85f, 0.2f, 1.f};
+    img.anchorMin = img.anchorMax = {0.f, 1.f}; // top-left corner
+    img.pivot = {0.f, 1.f};
+    img.anchoredPosition = {20.f, -20.f};
+    img.sizeDelta = {120.f, 120.f};
+    GameObject& meter = engine.CreateGameObject("Meter", &canvas.transform());
+    auto& fill = meter.AddComponent<Image>();
+    fill.color = {0.1f, 0.2f, 0.95f, 1.f};
+    fill.fillMethod = ImageFill::Radial360;
+    fill.fillAmount = 0.25f; // the quarter from twelve to three o'clock
+    fill.anchorMin = fill.anchorMax = {1.f, 1.f};
+    fill.pivot = {1.f, 1.f};
+    fill.anchoredPosition = {-20.f, -20.f};
+    fill.sizeDelta = {160.f, 160.f};
+    GameObject& label = engine.CreateGameObject("Coins", &canvas.transform());
+    auto& text = label.AddComponent<Text>();
+    text.text = "8888";
+    text.fontSize = 90.f;
+    text.color = {1.f, 1.f, 1.f, 1.f};
+    text.anchorMin = text.anchorMax = {0.5f, 0.f};
+    text.pivot = {0.5f, 0.f};
+    text.sizeDelta = {400.f, 120.f};
+    engine.EndBatch();
+    Frame();
+    const Picture pic = Shoot("ui.png");
+
+    const Rect icon = img.ScreenRect();
+    const Pixel inside = pic.At(icon.center().x, icon.center().y);
+    EXPECT_GT(inside.g, 180) << inside;
+    EXPECT_LT(inside.r, 80) << "the green circle covers the sky: " << inside;
+    const Pixel corner = pic.At(icon.min.x + 3.f, icon.max.y - 3.f);
+    EXPECT_LT(corner.g, corner.b) << "a circle leaves its rect's corners alone: " << corner;
+
+    const Rect m = fill.ScreenRect();
+    const glm::vec2 c = m.center();
+    const float q = m.width() * 0.25f;
+    const Pixel filled = pic.At(c.x + q, c.y + q), empty = pic.At(c.x - q, c.y - q);
+    EXPECT_GT(filled.b, 200) << filled;
+    EXPECT_LT(filled.r, 60) << "the top-right quarter is filled: " << filled;
+    EXPECT_GT(empty.r, 120) << "the rest shows the sky behind: " << empty;
+
+    // Text: some pixels of its rect are the white glyphs, on top of the sand.
+    const Rect t = text.ScreenRect();
+    int white = 0;
+    for (float y = t.min.y; y < t.max.y; y += 2.f)
+        for (float x = t.min.x; x < t.max.x; x += 2.f) {
+            Pixel p = pic.At(x, y);
+            if (p.r > 235 && p.g > 235 && p.b > 235) ++white;
+        }
+    EXPECT_GT(white, 100) << "text glyphs drawn";
+}
+
+TEST_F(RenderTest, ParticlesAreDrawnWhereTheyFly) {
+    BuildBeach();
+    engine.BeginBatch();
+    GameObject& fx = engine.CreateGameObject("Confetti");
+    fx.transform().localPosition = {-3.f, 1.f, 0.f};
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.burstCount = 200;
+    ps.startSpeed = 0.f;
+    ps.gravity = 0.f;
+    ps.startSize = 0.8f;
+    ps.startLifetime = 5.f;
+    ps.startColor = ps.endColor = {1.f, 0.f, 1.f, 1.f};
+    engine.EndBatch();
+    Frame();
+    const Picture pic = Shoot("particles.png");
+    const Pixel p = AtWorld(pic, {-3.f, 1.f, 0.f});
+    EXPECT_GT(p.r, 200) << p;
+    EXPECT_GT(p.b, 200) << "magenta particles at the emitter: " << p;
+    EXPECT_GT(engine.GetModule<Renderer>().stats().particles, 0);
+}
+
+TEST_F(RenderTest, InstancesAreBatchedByShapeAndCulledOutsideTheView) {
+    BuildBeach();
+    engine.BeginBatch();
+    for (int i = 0; i < 50; ++i)
+        Mesh("Cone", MeshShape::Cone, {-4.f + 0.2f * i, 0.5f, 3.f}, glm::vec3(0.4f), kRed);
+    for (int i = 0; i < 30; ++i)
+        Mesh("Far", MeshShape::Sphere, {500.f + i, 0.5f, -400.f}, glm::vec3(1.f), kRed);
+    engine.EndBatch();
+    Frame();
+    const RenderStats& s = engine.GetModule<Renderer>().stats();
+    EXPECT_EQ(s.meshInstances, 52) << "sand, cube and cones; the far spheres are culled";
+    EXPECT_EQ(s.culled, 30);
+    // Shadow + main passes for box and cone, the sand plane, sea and sky.
+    EXPECT_EQ(s.drawCalls, 2 + 2 + 1 + 1 + 1);
+}
+
+TEST_F(RenderTest, PauseStopsGameTimeAndRestoresTheScale) {
+    BuildBeach();
+    Time::timeScale = 0.75f;
+    Frame();
+    window->SetPaused(true);
+    const float before = Time::time();
+    for (int i = 0; i < 5; ++i) {
+        Time::timeScale = 1.f; // the game's time manager writes its scale every frame
+        Frame();
+    }
+    EXPECT_EQ(Time::time(), before) << "no game time passes while paused";
+    window->SetPaused(false);
+    EXPECT_EQ(Time::timeScale, 0.75f);
+    Frame();
+    EXPECT_GT(Time::time(), before);
+}
+
+TEST(RunWindowedTest, RunsFramesUntilTheCallbackSaysStop) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Time::Reset();
+    Engine engine;
+    WindowOptions options;
+    options.vsync = false;
+    options.dev = true;
+    int frames = 0;
+    const int status = RunWindowed(engine, options, [&] { return ++frames < 3; });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(Time::frameCount(), 3u);
+}
+
+} // namespace
+} // namespace shoreline
