@@ -213,6 +213,48 @@ TEST_F(PhysicsScene, ReenabledInsideGetsEnterOnNextStep) {
     EXPECT_EQ(zoneLog.exits, 1);
 }
 
+// A cone switched between carried (kinematic) and free (dynamic) while on a slot stays inside all along.
+TEST_F(PhysicsScene, KinematicToggleInsideTriggerCausesNoChurn) {
+    Ground();
+    GameObject& slot = Object("Slot", {0.f, 0.5f, 0.f}, 9);
+    AddBox(slot, {1.f, 1.f, 1.f}, true);
+    TriggerRecorder& slotLog = Record(slot);
+    GameObject& cone = Object("Cone", {0.f, 0.25f, 0.f});
+    Rigidbody& rb = AddBody(cone, BodyKind::Kinematic);
+    auto& box = AddBox(cone, {0.4f, 0.5f, 0.4f});
+    Steps(1);
+    ASSERT_EQ(slotLog.enters, 1);
+    rb.SetIsKinematic(false);
+    rb.WakeUp();
+    Steps(3);
+    rb.SetIsKinematic(true);
+    rb.SetVelocity({});
+    Steps(3);
+    box.Refresh(); // a size change rebuilds the body in place
+    Steps(2);
+    EXPECT_EQ(slotLog.enters, 1);
+    EXPECT_EQ(slotLog.exits, 0);
+}
+
+// Masking a layer pair while its colliders overlap ends the pair on the next step.
+TEST_F(PhysicsScene, MaskingALayerPairWhileInsideSendsExit) {
+    GameObject& zone = Object("Zone", {}, 30);
+    AddBox(zone, {2.f, 2.f, 2.f}, true);
+    TriggerRecorder& zoneLog = Record(zone);
+    GameObject& player = Object("Player", {}, 8);
+    AddBody(player, BodyKind::Kinematic);
+    AddBox(player, {0.5f, 0.5f, 0.5f});
+    Steps(1);
+    ASSERT_EQ(zoneLog.enters, 1);
+    world().SetLayerCollision(8, 30, false);
+    EXPECT_FALSE(world().GetLayerCollision(30, 8));
+    Steps(1);
+    EXPECT_EQ(zoneLog.exits, 1);
+    world().SetLayerCollision(30, 8, true);
+    Steps(1);
+    EXPECT_EQ(zoneLog.enters, 2);
+}
+
 // A body switched on (or created) already inside a trigger is heard on the next step, also a sleeping one.
 TEST_F(PhysicsScene, BodyEnabledInsideTriggerEntersNextStep) {
     Ground();
