@@ -283,7 +283,7 @@ TEST_F(PhysicsScene, BodyEnabledInsideTriggerEntersNextStep) {
 // dropped, so every enter still has exactly one exit.
 TEST_F(PhysicsScene, HandlerDisablingAnotherTriggerKeepsBalance) {
     GameObject& a = Object("A", {0.f, 0.f, 0.f});
-    AddBox(a, {2.f, 2.f, 2.f}, true);
+    auto& aBox = AddBox(a, {2.f, 2.f, 2.f}, true);
     TriggerRecorder& aLog = Record(a);
     GameObject& b = Object("B", {0.5f, 0.f, 0.f});
     auto& bBox = AddBox(b, {2.f, 2.f, 2.f}, true);
@@ -291,14 +291,15 @@ TEST_F(PhysicsScene, HandlerDisablingAnotherTriggerKeepsBalance) {
     GameObject& mover = Object("Mover", {-5.f, 0.f, 0.f});
     AddBody(mover, BodyKind::Kinematic);
     AddBox(mover, {0.5f, 0.5f, 0.5f});
+    // Whichever zone hears first switches the other off, whatever the delivery order.
     aLog.onEnter = [&](Collider&) { bBox.SetEnabled(false); };
-    bLog.onEnter = [&](Collider&) { bBox.SetEnabled(false); };
+    bLog.onEnter = [&](Collider&) { aBox.SetEnabled(false); };
     Steps(1);
 
     mover.transform().localPosition.x = 0.25f;
     Steps(1);
     EXPECT_EQ(aLog.enters + bLog.enters, 1) << "one of the two entered, the other was switched off first";
-    EXPECT_EQ(bLog.enters, bLog.exits);
+    EXPECT_EQ(aLog.exits + bLog.exits, 0) << "the silenced zone never entered, so it never exits";
     mover.transform().localPosition.x = 5.f;
     Steps(2);
     EXPECT_EQ(aLog.enters, aLog.exits);
