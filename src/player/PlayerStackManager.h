@@ -1,0 +1,72 @@
+// The cones on the player's back: a vertical stack with a capacity that grows with the carry upgrade,
+// a full-stack marker, and the carry pose of the player's animator.
+#pragma once
+
+#include "platform/data/FieldRegistry.h"
+#include "platform/object/Component.h"
+#include "player/IStackableItem.h"
+
+#include <vector>
+
+namespace shoreline {
+
+class Animator;
+class GetUpgrades;
+
+class PlayerStackManager : public Component {
+    SHORELINE_COMPONENT_TYPE(PlayerStackManager)
+public:
+    Ref<Transform> m_StackParent;
+    float m_UpwardsDelta = 0.f;
+    int m_StartingCapacity = 0;
+    Ref<GameObject> m_MaxText;
+
+    // Bottom first: index i sits in slot i.
+    std::vector<Ref<IStackableItem>> m_ActiveStackList;
+    // Written here and by the activity progression.
+    int m_MaxStackCounter = 0;
+    bool HasReachedMaxLimit = false;
+
+    static void Describe(Fields<PlayerStackManager>& f) {
+        f("m_StackParent", &PlayerStackManager::m_StackParent)("m_UpwardsDelta",
+                                                               &PlayerStackManager::m_UpwardsDelta);
+        f("m_StartingCapacity", &PlayerStackManager::m_StartingCapacity)("m_MaxText",
+                                                                         &PlayerStackManager::m_MaxText);
+    }
+
+    int CurrentStackCounter() const { return m_StackCounter; }
+
+    // Suppliers check HasReachedMaxLimit first; the stack itself never refuses.
+    void AddItemInStack(IStackableItem& item);
+    // The top-most item of that colour, already out of the stack; the caller takes it over.
+    IStackableItem* GetItemFromStack(ConeType coneType);
+    void RemoveItemFromStack(IStackableItem& item);
+    // Forgets every item without touching it.
+    void ClearStack();
+    // Detaches and hides every item, then forgets them.
+    void ClearEntireStack();
+
+    // Local position of slot i under m_StackParent.
+    glm::vec3 SlotPosition(int index) const { return {0.f, static_cast<float>(index) * m_UpwardsDelta, 0.f}; }
+
+protected:
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void FlyIn(IStackableItem& item, const glm::vec3& target);
+    void SetCarry(bool carry, bool touchLayer);
+    void HideMarker();
+    void OnCapacityUpgraded();
+    void QueueHaptic();
+    Animator* PlayerAnimator() const;
+    void Subscribe();
+
+    Ref<GetUpgrades> m_GetUpgrades;
+    int m_StackCounter = 0;
+    bool m_Subscribed = false;
+    bool m_Started = false;
+};
+
+} // namespace shoreline
