@@ -1,0 +1,83 @@
+// Lane readiness from placed cones, lessons left, the car start and the cone take-back after the last lesson.
+#include "lessons/DrivingLane.h"
+
+#include "platform/ui/Text.h"
+
+#include <string>
+
+namespace shoreline {
+
+SHORELINE_REGISTER_COMPONENT(DrivingLane);
+
+void DrivingLane::Start() {
+    m_NumberOfDrivesLeft = 0;
+    m_MaxNumberOfDrivesToGive = 2;
+    SetDrivesLeftText();
+}
+
+void DrivingLane::OnEnable() {
+    for (const Ref<ConePlaceholder>& ref : m_ConePlaceholdersInLane)
+        if (ConePlaceholder* placeholder = ref.Get())
+            placeholder->OnConeAddedDelegateEvent.Add(this, [this] { OnConeAddedInLane(); });
+}
+
+void DrivingLane::OnDisable() {
+    for (const Ref<ConePlaceholder>& ref : m_ConePlaceholdersInLane)
+        if (ConePlaceholder* placeholder = ref.Get()) placeholder->OnConeAddedDelegateEvent.Remove(this);
+}
+
+void DrivingLane::OnConeAddedInLane() {
+    m_ConesAddedInLane += 1;
+    if (m_ConesAddedInLane >= static_cast<int>(m_ConePlaceholdersInLane.size())) SetLaneReady();
+}
+
+void DrivingLane::SetLaneReady() {
+    m_NumberOfDrivesLeft = m_MaxNumberOfDrivesToGive;
+    SetDrivesLeftText();
+    m_IsLaneReady = true;
+    if (m_HasCustomerWaiting)
+        if (ILaneCar* car = m_CarController.Get()) car->StartDriving();
+}
+
+void DrivingLane::AddCustomerToLane(Ref<IACustomer> customer) {
+    m_HasCustomerWaiting = true;
+    m_AssignedCustomer = customer;
+    if (m_IsLaneReady)
+        if (ILaneCar* car = m_CarController.Get()) car->StartDriving();
+}
+
+void DrivingLane::OnDriveComplete() {
+    m_NumberOfDrivesLeft -= 1;
+    SetDrivesLeftText();
+    m_HasCustomerWaiting = false;
+    if (m_NumberOfDrivesLeft == 0) {
+        m_ConesAddedInLane = 0;
+        m_NumberOfDrivesLeft = 0;
+        m_HasCustomerWaiting = false;
+        m_IsLaneReady = false;
+        StartCoroutine(InternalResetLane());
+    }
+}
+
+ConePlaceholder* DrivingLane::Helper_GetEmptyConePlaceholder() const {
+    for (const Ref<ConePlaceholder>& ref : m_ConePlaceholdersInLane)
+        if (ConePlaceholder* placeholder = ref.Get(); placeholder && !placeholder->HasConeInPlace())
+            return placeholder;
+    return nullptr;
+}
+
+void DrivingLane::SetDrivesLeftText() {
+    if (Text* label = m_NumberOfDrivesLeftText.Get())
+        label->text = std::to_string(m_NumberOfDrivesLeft) + "/" + std::to_string(m_MaxNumberOfDrivesToGive);
+}
+
+Routine DrivingLane::InternalResetLane() {
+    // A copy: the routine outlives this call and the list is scene data.
+    const std::vector<Ref<ConePlaceholder>> placeholders = m_ConePlaceholdersInLane;
+    for (const Ref<ConePlaceholder>& ref : placeholders) {
+        if (ConePlaceholder* placeholder = ref.Get()) placeholder->ReturnConeToPool();
+        co_await WaitForSeconds{RETURN_CONE_INTERVAL};
+    }
+}
+
+} // namespace shoreline
