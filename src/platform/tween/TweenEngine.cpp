@@ -18,6 +18,16 @@ void TweenEngine::Step(FramePhase phase, float deltaTime) {
     if (phase == FramePhase::Tweens) m_pool->Step(deltaTime, Time::unscaledDeltaTime());
 }
 
+void TweenEngine::OnSceneUnloading() {
+    m_pool->KillWhere(
+        [](const TweenSlot& s) {
+            if (s.parent != kNoSlot) return false;
+            if (s.kind == TweenKind::Sequence) return true;
+            return (s.kind == TweenKind::Float || s.kind == TweenKind::Value) && !s.target;
+        },
+        false);
+}
+
 TweenEngine& TweenEngine::Get() { return Engine::Current().GetModule<TweenEngine>(); }
 
 TweenEngine* TweenEngine::Find() {

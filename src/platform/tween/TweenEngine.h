@@ -16,6 +16,9 @@ public:
     ~TweenEngine() override;
 
     void Step(FramePhase phase, float deltaTime) override;
+    // Tweens on objects end with their objects; this ends the ones that have no object to end with
+    // (floats without an owner, sequences), whose callbacks would reach into the scene going away.
+    void OnSceneUnloading() override;
 
     // The current engine's tween module, created on first use; Find never creates one.
     static TweenEngine& Get();

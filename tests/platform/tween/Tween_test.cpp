@@ -399,5 +399,27 @@ TEST_F(TweenTest, FloatsFillsAndFadesReachTheirTargets) {
     EXPECT_EQ(Tweens::Kill(image), 1);
 }
 
+TEST_F(TweenTest, LoadingASceneEndsTweensTiedToTheOldOne) {
+    engine.sceneLoader = [](Engine&, int, Scene&) {};
+    Transform& kept = Make("kept");
+    DontDestroyOnLoad(kept.gameObject());
+    Transform& box = Make("box");
+    int values = 0;
+    Tween free = Tweens::To(0.f, 1.f, 5.f, [&](float) { ++values; });
+    Tween sequence = Tweens::Sequence().AppendInterval(5.f);
+    Tween onBox = Tweens::MoveX(box, 3.f, 5.f);
+    Tween onKept = Tweens::MoveX(kept, 3.f, 5.f);
+    Frames(1);
+    SceneManager::LoadScene(1);
+    Frames(1);
+    const int valuesAtUnload = values;
+    Frames(5);
+    EXPECT_FALSE(free.IsActive());
+    EXPECT_FALSE(sequence.IsActive());
+    EXPECT_FALSE(onBox.IsActive());
+    EXPECT_EQ(values, valuesAtUnload);
+    EXPECT_TRUE(onKept.IsActive()) << "tweens on objects kept across loads go on";
+}
+
 } // namespace
 } // namespace shoreline
