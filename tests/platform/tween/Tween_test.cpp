@@ -1,5 +1,5 @@
 // Single tweens on a small scene: ends, callbacks, delays, loops, kills, lost targets, time modes
-// and the shapes of the special kinds (punch, jump, path, turn, float and UI fields).
+// and the shapes of the other kinds (punch, jump, path, turn, float and UI fields).
 #include "TweenTestSupport.h"
 
 #include "platform/data/FieldRegistry.h"
