@@ -18,6 +18,12 @@ SHORELINE_REGISTER_COMPONENT(GameSDK);
 void GameSDK::Awake() {
     SingletonInstance<GameSDK>::Awake();
     if (!IsRegisteredInstance()) return; // a duplicate: its object is on its way out
+    // The services live as long as the hub. Ones placed on their own root objects go along with it;
+    // ones under the hub already do.
+    for (Component* service :
+         {static_cast<Component*>(m_DBManager.Get()), static_cast<Component*>(m_CurrencyManager.Get()),
+          static_cast<Component*>(m_UpgradeManager.Get())})
+        if (service && !service->transform().parent()) DontDestroyOnLoad(service->gameObject());
     if (m_InitOnAwake) Init();
 }
 

@@ -137,6 +137,25 @@ TEST_F(StartUpTest, SecondHubIsDestroyedAtCreationAndTheFirstKeepsServing) {
     EXPECT_EQ(first.sdk->gameObject().scene(), &engine->persistentScene());
 }
 
+TEST_F(StartUpTest, ServicesOnTheirOwnObjectsLiveAsLongAsTheHub) {
+    engine->BeginBatch();
+    GameSDK& hub = engine->CreateGameObject("GameSDK").AddComponent<GameSDK>();
+    hub.m_InitOnAwake = true;
+    hub.m_DBManager = &engine->CreateGameObject("Save").AddComponent<DBManager>();
+    hub.m_CurrencyManager = &engine->CreateGameObject("Ledger").AddComponent<CurrencyManager>();
+    hub.m_UpgradeManager = &engine->CreateGameObject("Catalogue").AddComponent<UpgradeManager>();
+    engine->EndBatch();
+    hub.CurrencyManager()->SetCurrencyCount(Currencies::COINS, 7);
+    engine->sceneLoader = [](Engine&, int, Scene&) {};
+    SceneManager::LoadScene(1);
+    Frames(2);
+    ASSERT_NE(hub.DBManager(), nullptr);
+    ASSERT_NE(hub.CurrencyManager(), nullptr);
+    ASSERT_NE(hub.UpgradeManager(), nullptr);
+    EXPECT_TRUE(hub.DBManager()->IsInitialized());
+    EXPECT_EQ(hub.CurrencyManager()->GetCurrencyCount(Currencies::COINS), 7);
+}
+
 TEST_F(StartUpTest, HubInstanceIsFoundOrCreatedOnDemand) {
     GameSDK* made = GameSDK::Instance();
     ASSERT_NE(made, nullptr);
