@@ -8,7 +8,8 @@ namespace shoreline {
 
 namespace {
 
-constexpr int kSegments = 12;
+// Eight sides read as low-poly on purpose, and software GL is bound by vertex work.
+constexpr int kSegments = 8;
 constexpr float kPi = 3.14159265358979f;
 
 void AddTriangle(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, bool convex) {
@@ -83,16 +84,16 @@ std::vector<MeshVertex> MeshBuilder::Build(MeshShape shape) {
         return Lathe({{0.f, -0.5f}, {0.5f, -0.5f}, {0.f, 0.5f}});
     case MeshShape::Sphere: {
         std::vector<glm::vec2> profile;
-        AddCap(profile, 0.f, 0.5f, 4, false);
+        AddCap(profile, 0.f, 0.5f, 3, false);
         profile.pop_back(); // the equator is shared with the upper cap
-        AddCap(profile, 0.f, 0.5f, 4, true);
+        AddCap(profile, 0.f, 0.5f, 3, true);
         return Lathe(profile);
     }
     case MeshShape::Capsule: {
         // Caps are squashed to a quarter of the height so the capsule fills the unit box.
         std::vector<glm::vec2> profile;
-        AddCap(profile, -0.25f, 0.25f, 3, false);
-        AddCap(profile, 0.25f, 0.25f, 3, true);
+        AddCap(profile, -0.25f, 0.25f, 2, false);
+        AddCap(profile, 0.25f, 0.25f, 2, true);
         return Lathe(profile);
     }
     case MeshShape::Plane:

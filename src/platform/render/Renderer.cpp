@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace shoreline {
 
@@ -54,9 +55,23 @@ struct LineVertex {
 };
 
 struct MeshGpu {
-    GLuint vao = 0, vbo = 0;
-    GLsizei vertexCount = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei vertexCount = 0; // indices when ibo is set
 };
+
+// Corners shared by triangles of one flat face become one vertex, so the driver's vertex cache
+// shades each only once.
+void Index(const std::vector<MeshVertex>& triangles, std::vector<MeshVertex>& vertices,
+           std::vector<uint16_t>& indices) {
+    std::map<std::array<float, 6>, uint16_t> seen;
+    for (const MeshVertex& v : triangles) {
+        std::array<float, 6> key{v.position.x, v.position.y, v.position.z,
+                                 v.normal.x,   v.normal.y,   v.normal.z};
+        auto [it, added] = seen.emplace(key, uint16_t(vertices.size()));
+        if (added) vertices.push_back(v);
+        indices.push_back(it->second);
+    }
+}
 
 struct Frustum {
     std::array<glm::vec4, 6> planes;
@@ -111,7 +126,7 @@ struct Renderer::Impl {
     bool Build(const RenderSettings& settings);
     void Release();
     void EnsureShadowMap(int size);
-    void Collect(const Frustum& view, const Frustum* light);
+    void Collect(const Frustum& view, const Frustum* light, float minCasterRadius);
     void Draw(const RenderSettings& settings, const RenderView& view);
 };
 
@@ -119,6 +134,10 @@ Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::gpuReady() const { return m_impl->ready; }
+
+void Renderer::FinishGpu() {
+    if (m_impl->ready && SDL_GL_GetCurrentContext()) glFinish();
+}
 const std::string& Renderer::lastError() const { return m_impl->error; }
 const RenderStats& Renderer::stats() const { return m_impl->stats; }
 
@@ -167,10 +186,22 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
 
     glGenBuffers(1, &instanceVbo);
-    auto upload = [](MeshGpu& gpu, const std::vector<MeshVertex>& vertices) {
+    auto upload = [](MeshGpu& gpu, const std::vector<MeshVertex>& triangles, bool indexed) {
+        std::vector<MeshVertex> vertices;
+        std::vector<uint16_t> indices;
+        if (indexed)
+            Index(triangles, vertices, indices);
+        else
+            vertices = triangles;
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
         glBindVertexArray(gpu.vao);
+        if (indexed) {
+            glGenBuffers(1, &gpu.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)),
+                         indices.data(), GL_STATIC_DRAW);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(),
                      GL_STATIC_DRAW);
@@ -179,10 +210,10 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        gpu.vertexCount = GLsizei(vertices.size());
+        gpu.vertexCount = GLsizei(indexed ? indices.size() : vertices.size());
     };
     for (int i = 0; i < kShapeCount; ++i) {
-        upload(meshes[i], MeshBuilder::Build(static_cast<MeshShape>(i)));
+        upload(meshes[i], MeshBuilder::Build(static_cast<MeshShape>(i)), true);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (GLuint a = 2; a < 6; ++a) {
             glEnableVertexAttribArray(a);
@@ -190,7 +221,7 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
         SetInstanceAttribs(0);
     }
-    upload(seaGrid, MeshBuilder::Grid(kSeaCells));
+    upload(seaGrid, MeshBuilder::Grid(kSeaCells), false);
 
     const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     glGenVertexArrays(1, &particleVao);
@@ -262,6 +293,7 @@ void Renderer::Impl::Release() {
     for (MeshGpu* m : {&meshes[0], &meshes[1], &meshes[2], &meshes[3], &meshes[4], &meshes[5], &seaGrid}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
+        if (m->ibo) glDeleteBuffers(1, &m->ibo);
         *m = {};
     }
     GLuint buffers[] = {instanceVbo, particleQuad, particleVbo, lineVbo};
@@ -276,7 +308,7 @@ void Renderer::Impl::Release() {
     instanceCapacity = particleCapacity = lineCapacity = 0;
 }
 
-void Renderer::Impl::Collect(const Frustum& view, const Frustum* light) {
+void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, float minCasterRadius) {
     for (int i = 0; i < kShapeCount; ++i) {
         visible[i].clear();
         casters[i].clear();
@@ -336,7 +368,7 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
         lightViewProj = lightProj * lightView;
     }
     const Frustum lightFrustum(lightViewProj);
-    Collect(viewFrustum, shadowsOn ? &lightFrustum : nullptr);
+    Collect(viewFrustum, shadowsOn ? &lightFrustum : nullptr, settings.shadowCasterMinRadius);
 
     // One upload for both passes: the visible instances of each shape, then its casters.
     upload.clear();
@@ -383,7 +415,8 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
             if (casters[i].empty()) continue;
             glBindVertexArray(meshes[i].vao);
             SetInstanceAttribs(GLintptr(castersAt[i] * sizeof(Instance)));
-            glDrawArraysInstanced(GL_TRIANGLES, 0, meshes[i].vertexCount, GLsizei(casters[i].size()));
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    GLsizei(casters[i].size()));
             ++stats.drawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -419,7 +452,8 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
         if (shape == MeshShape::Plane) glDisable(GL_CULL_FACE);
         glBindVertexArray(meshes[i].vao);
         SetInstanceAttribs(GLintptr(visibleAt[i] * sizeof(Instance)));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, meshes[i].vertexCount, GLsizei(visible[i].size()));
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(visible[i].size()));
         ++stats.drawCalls;
     }
     glEnable(GL_CULL_FACE);

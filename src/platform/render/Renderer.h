@@ -30,8 +30,12 @@ struct RenderSettings {
     float seaSize = 900.f;
     bool shadows = true;
     // Half-width of the square around the camera's focus that casts shadows, in metres.
-    float shadowDistance = 40.f;
-    int shadowMapSize = 2048;
+    float shadowDistance = 32.f;
+    // Software GL pays for every texel cleared and filled: 1024 keeps shadows crisp enough at ~6 cm.
+    int shadowMapSize = 1024;
+    // Parts smaller than this (bounding radius, metres) cast no shadow: stripes, hands and bolts
+    // cost a whole shadow pass of triangles for a few dark pixels.
+    float shadowCasterMinRadius = 0.2f;
     float fogStart = 120.f;
     float fogEnd = 420.f;
 };
@@ -62,6 +66,8 @@ public:
     // Frees GL objects while their context is still current; the window calls it before closing.
     void ReleaseGpu();
     bool gpuReady() const;
+    // Blocks until the GL driver has finished every queued command (benchmarks, exact timings).
+    void FinishGpu();
     const std::string& lastError() const;
     const RenderStats& stats() const;
 
