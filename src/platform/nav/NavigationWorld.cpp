@@ -414,9 +414,10 @@ const NavBuildStats& NavigationWorld::Build(const NavBuildSettings& settings,
                 w.SyncObstacle(*o, true);
             }
         }
-        w.FlushTileCache();
         ++w.surfaceVersion;
     }
+    // Obstacles that lost their cut with a cleared or reconfigured surface cut again now, not next frame.
+    w.SyncObstacles();
     w.stats.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return w.stats;
 }

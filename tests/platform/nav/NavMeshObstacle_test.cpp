@@ -126,6 +126,9 @@ TEST_F(NavMeshObstacleTest, CutSurvivesARebuildOfTheTilesUnderIt) {
     glm::vec3 out;
     EXPECT_TRUE(World().SamplePosition({0.f, 0.f, -4.f}, 0.2f, out)) << "the new block is there";
     EXPECT_FALSE(World().SamplePosition({0.f, 0.f, 0.f}, 0.2f, out)) << "and the car is still cut out";
+    Surface().RemoveData();
+    Build();
+    EXPECT_FALSE(World().SamplePosition({0.f, 0.f, 0.f}, 0.2f, out)) << "also after a build from nothing";
     car.SetCarving(false);
     EXPECT_TRUE(World().SamplePosition({0.f, 0.f, 0.f}, 0.2f, out));
 }

@@ -177,6 +177,28 @@ TEST_F(NavMeshSurfaceTest, OpeningABlockRebuildsOnlyItsTilesAndMatchesAFullBuild
     EXPECT_TRUE(std::isinf(World().PathLength({0.f, 0.f, 0.f}, inBlock)));
 }
 
+TEST_F(NavMeshSurfaceTest, AgentsKeepWalkingWhileTheTilesUnderThemAreRebuilt) {
+    Map();
+    // Its route runs through the tiles next to the block, which the rebuild replaces.
+    NavMeshAgent& agent = Agent("Walker", {0.f, 0.f, 9.f});
+    const glm::vec3 goal(11.f, 0.f, -9.f);
+    ASSERT_TRUE(agent.SetDestination(goal));
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    block->SetActive(true);
+    Build();
+    ASSERT_GT(Surface().lastBuild().tilesBuilt, 0);
+    EXPECT_TRUE(agent.isOnNavMesh());
+    ASSERT_GT(RunUntil([&] { return !IsMoving(agent); }, 15.f), 0.f);
+    EXPECT_LT(Flat(agent.transform().position(), goal), 0.2f);
+
+    // Now into the opened block.
+    ASSERT_TRUE(agent.SetDestination({24.f, 0.f, 0.f}));
+    EXPECT_TRUE(agent.pathComplete());
+    ASSERT_GT(RunUntil([&] { return !IsMoving(agent); }, 15.f), 0.f);
+    EXPECT_LT(Flat(agent.transform().position(), {24.f, 0.f, 0.f}), 0.2f);
+}
+
 TEST_F(NavMeshSurfaceTest, TheSurfaceDoesNotDependOnTheThreadCount) {
     Map();
     block->SetActive(true);

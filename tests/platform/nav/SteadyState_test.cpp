@@ -43,6 +43,7 @@ TEST_F(NavTest, WalkingAgentsAllocateNothingPerFrame) {
         player.Move({std::sin(i * 0.05f) * 0.08f, 0.f, std::cos(i * 0.05f) * 0.08f});
         for (NavMeshAgent* a : agents)
             (void)a->remainingDistance();
+        Time::BeginFrame(1.f / 60.f);
         World().Step(FramePhase::PostUpdate, 1.f / 60.f);
     };
     for (size_t k = 5; k < agents.size(); ++k)
