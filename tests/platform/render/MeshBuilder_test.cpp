@@ -51,8 +51,9 @@ TEST_P(MeshShapes, TrianglesWindOutwardWithUnitFaceNormals) {
     }
 }
 
-TEST_P(MeshShapes, SolidsAreClosed) {
-    if (GetParam() == MeshShape::Plane) GTEST_SKIP() << "a plane is open by design";
+class SolidShapes : public ::testing::TestWithParam<MeshShape> {};
+
+TEST_P(SolidShapes, AreClosed) {
     // Every directed edge must meet its reverse exactly once: no holes, no flipped neighbours.
     std::map<std::pair<Key, Key>, int> edges;
     const auto vertices = MeshBuilder::Build(GetParam());
@@ -69,6 +70,11 @@ TEST_P(MeshShapes, SolidsAreClosed) {
 INSTANTIATE_TEST_SUITE_P(All, MeshShapes,
                          ::testing::Values(MeshShape::Box, MeshShape::Cylinder, MeshShape::Cone,
                                            MeshShape::Sphere, MeshShape::Capsule, MeshShape::Plane),
+                         [](const auto& info) { return EnumName(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(All, SolidShapes,
+                         ::testing::Values(MeshShape::Box, MeshShape::Cylinder, MeshShape::Cone,
+                                           MeshShape::Sphere, MeshShape::Capsule),
                          [](const auto& info) { return EnumName(info.param); });
 
 TEST(MeshGrid, CoversTheSquareWithUpFacingCells) {
