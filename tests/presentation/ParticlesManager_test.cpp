@@ -1,0 +1,88 @@
+// Particle effects spawned by name from the scene's templates.
+#include "platform/object/Engine.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/time/Time.h"
+#include "presentation/ParticlesManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace shoreline {
+namespace {
+
+class ParticlesManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::Reset();
+        engine = std::make_unique<Engine>();
+        engine->BeginBatch();
+        // Templates sit under an inactive root, as the scene loader keeps them.
+        GameObject& templates = engine->CreateGameObject("[Templates]");
+        templates.SetActive(false);
+        confetti = &Template(templates, "Confetti", 40);
+        coins = &Template(templates, "CoinSparkle", 8);
+        manager = &engine->CreateGameObject("ParticlesManager").AddComponent<ParticlesManager>();
+        manager->m_Configs = {{Particles::CONFETTI, confetti, {0.f, 2.f, 0.f}},
+                              {Particles::COIN_PICKUP, coins, {0.f, 0.f, 0.f}}};
+        engine->EndBatch();
+        engine->Step(1.f / 60.f);
+    }
+    void TearDown() override { engine.reset(); }
+
+    ParticleSystem& Template(GameObject& root, const char* name, int burst) {
+        GameObject& go = engine->CreateGameObject(name, &root.transform());
+        go.transform().SetEulerAngles({30.f, 45.f, 0.f});
+        ParticleSystem& ps = go.AddComponent<ParticleSystem>();
+        ps.playOnAwake = false;
+        ps.burstCount = burst;
+        return ps;
+    }
+
+    std::unique_ptr<Engine> engine;
+    ParticleSystem* confetti = nullptr;
+    ParticleSystem* coins = nullptr;
+    ParticlesManager* manager = nullptr;
+};
+
+TEST_F(ParticlesManagerTest, SpawnsAPlayingCopyOfTheNamedEffectAtThePositionPlusItsOffset) {
+    EXPECT_EQ(ParticlesManager::Instance(), manager);
+    ParticleSystem* spawned = manager->SpawnParticle(Particles::CONFETTI, {3.f, 0.f, -1.f});
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_NE(spawned, confetti);
+    EXPECT_EQ(spawned->burstCount, 40) << "the confetti template, not another one";
+    EXPECT_TRUE(spawned->gameObject().activeInHierarchy());
+    EXPECT_TRUE(spawned->isEmitting());
+    EXPECT_EQ(spawned->transform().position(), glm::vec3(3.f, 2.f, -1.f));
+    EXPECT_NEAR(glm::dot(spawned->transform().rotation(), glm::quat(1.f, 0.f, 0.f, 0.f)), 1.f, 1e-5f)
+        << "spawned without rotation whatever the template's";
+    EXPECT_FALSE(confetti->isPlaying()) << "the template is left alone";
+
+    ParticleSystem* sparkle = manager->SpawnParticle(Particles::COIN_PICKUP, {0.f, 1.f, 0.f});
+    ASSERT_NE(sparkle, nullptr);
+    EXPECT_EQ(sparkle->burstCount, 8);
+
+    // The copies stay in the scene and play out.
+    Ref<ParticleSystem> kept(spawned);
+    for (int i = 0; i < 30; ++i)
+        engine->Step(1.f / 60.f);
+    ASSERT_TRUE(kept);
+    EXPECT_GT(kept->particleCount(), 0);
+}
+
+TEST_F(ParticlesManagerTest, AnEffectWithoutConfigOrTemplateSpawnsNothing) {
+    manager->m_Configs = {{Particles::COIN_PICKUP, nullptr, {}}};
+    engine->BeginBatch();
+    ParticlesManager& other = engine->CreateGameObject("Other").AddComponent<ParticlesManager>();
+    other.m_Configs = {{Particles::COIN_PICKUP, nullptr, {}}};
+    engine->EndBatch();
+    engine->Step(1.f / 60.f);
+    const size_t objects = engine->objectCount();
+    EXPECT_EQ(other.SpawnParticle(Particles::CONFETTI, {}), nullptr);
+    EXPECT_EQ(other.SpawnParticle(Particles::COIN_PICKUP, {}), nullptr);
+    EXPECT_EQ(engine->objectCount(), objects);
+    EXPECT_EQ(ParticlesManager::Instance(), manager) << "a later manager does not take the slot";
+}
+
+} // namespace
+} // namespace shoreline
