@@ -23,7 +23,7 @@ namespace {
 constexpr int kMaxAgentPath = 256; // the crowd's corridor holds this many polygons
 constexpr int kCornerLookahead = 64;
 constexpr float kArriveEpsilon = 0.05f;
-constexpr float kInitialCrowd = 64;
+constexpr int kInitialCrowd = 64;
 const glm::vec3 kPlaceExtents(3.f, 4.f, 3.f); // how far off the surface an agent may start and still snap
 
 NavigationWorld::Impl& World() { return Engine::Current().GetModule<NavigationWorld>().impl(); }
@@ -132,7 +132,7 @@ bool NavigationWorld::Impl::EnsureCrowdCapacity() {
     for (const Ref<NavMeshAgent>& r : agents)
         if (NavMeshAgent* a = r.Get()) a->m_crowdIndex = -1;
     dtFreeCrowd(crowd);
-    crowdCapacity = std::max<int>(int(kInitialCrowd), crowdCapacity * 2);
+    crowdCapacity = std::max(kInitialCrowd, crowdCapacity * 2);
     crowd = dtAllocCrowd();
     if (!crowd || !crowd->init(crowdCapacity, 2.f, navMesh)) {
         Log::Error("Navigation: could not set up the crowd");

@@ -126,7 +126,7 @@ void NavigationWorld::Impl::FlushTileCache() {
     bool upToDate = false;
     // Each update rebuilds one touched tile; the bound only guards against a cache that never settles.
     for (int i = 0; i < 100000 && !upToDate; ++i)
-        if (dtStatusFailed(tileCache->update(0.f, navMesh, &upToDate)) && upToDate) break;
+        tileCache->update(0.f, navMesh, &upToDate);
     pendingObstacleRequests = 0;
     ++surfaceVersion;
 }

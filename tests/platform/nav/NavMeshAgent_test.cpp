@@ -157,6 +157,25 @@ TEST_F(NavMeshAgentTest, TwoAgentsCrossingHeadOnBothArriveWithoutWalkingThroughE
     EXPECT_GT(closest, 0.7f) << "they stepped round each other (radii sum to 1)";
 }
 
+TEST_F(NavMeshAgentTest, ACrowdOutgrowingItsFirstAllocationKeepsEveryoneWalking) {
+    Ground("Ground", {0.f, 0.f, 0.f}, {60.f, 60.f});
+    Build();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 100; ++i) {
+        agents.push_back(&Agent("A", {-25.f + (i % 10) * 5.f, 0.f, -25.f + (i / 10) * 5.f}));
+        // Those planned before the crowd grows keep their destination across the regrowth.
+        ASSERT_TRUE(
+            agents.back()->SetDestination(agents.back()->transform().position() + glm::vec3(0.f, 0.f, 3.f)));
+    }
+    for (int i = 0; i < 240; ++i)
+        Frame();
+    for (NavMeshAgent* a : agents) {
+        ASSERT_TRUE(a->isOnNavMesh());
+        EXPECT_FALSE(IsMoving(*a)) << a->gameObject().name;
+        EXPECT_LT(Flat(a->transform().position(), a->destination()), 0.3f);
+    }
+}
+
 TEST_F(NavMeshAgentTest, AFollowerStopsShortOfItsMovingTargetAndWaitsIdle) {
     Ground("Ground", {0.f, 0.f, 0.f}, {40.f, 40.f});
     Build();
