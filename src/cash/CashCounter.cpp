@@ -1,0 +1,196 @@
+// Payments laid out as hopping coins, and the collection run when the player comes to the counter.
+#include "cash/CashCounter.h"
+
+#include "cash/CoinPickup.h"
+#include "core/CurrencyManager.h"
+#include "platform/app/Log.h"
+#include "platform/object/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "presentation/HapticManager.h"
+
+namespace shoreline {
+
+SHORELINE_REGISTER_COMPONENT(CashCounter);
+
+namespace {
+bool IsPlayerBody(Collider& other) {
+    if (other.gameObject().CompareTag("Player")) return true;
+    Rigidbody* body = other.attachedRigidbody();
+    return body && body->gameObject().CompareTag("Player");
+}
+} // namespace
+
+void CashCounter::Awake() { CreateCoinPool(); }
+
+void CashCounter::Start() { m_HapticManager = HapticManager::Instance(); }
+
+void CashCounter::CreateCoinPool() { AddToPool(30); }
+
+void CashCounter::AddToPool(int count) {
+    CoinPickup* prefab = m_CoinPrefab.Get();
+    if (!prefab) return;
+    Transform* parent = m_PoolParent.Get() ? m_PoolParent.Get() : &transform();
+    for (int i = 0; i < count; ++i) {
+        GameObject& copy =
+            Instantiate(prefab->gameObject(), glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f), parent);
+        copy.transform().SetPosition(glm::vec3(0.f));
+        copy.transform().SetRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+        copy.SetActive(false);
+        if (CoinPickup* coin = copy.GetComponent<CoinPickup>()) m_CoinPoolList.emplace_back(*coin);
+    }
+}
+
+CoinPickup* CashCounter::GetCoinFromPool() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (auto& ref : m_CoinPoolList)
+            if (CoinPickup* coin = ref.Get(); coin && !coin->gameObject().activeInHierarchy()) return coin;
+        if (attempt == 0) SpawnExtraIfNeeded();
+    }
+    return nullptr;
+}
+
+void CashCounter::SpawnExtraIfNeeded() { AddToPool(20); }
+
+void CashCounter::SpawnCoinsOnCounter(int count, glm::vec3 spawnPos) {
+    CreateCoinsSpontaneously(count, spawnPos);
+}
+
+void CashCounter::CreateCoinsSpontaneously(int count, glm::vec3 spawnPos) {
+    const int places = static_cast<int>(m_Arrangements.size());
+    if (m_TotalCoins >= places) {
+        AddCoinsByValue(count);
+        return;
+    }
+    m_CoinsBySingleCustomer.clear();
+    std::vector<PlacedCoin> batch;
+    for (int i = 0; i < count; ++i) {
+        CoinPickup* coin = GetCoinFromPool();
+        if (!coin) continue;
+        ++m_TotalCoins;
+        if (m_TotalCoins >= places) {
+            // This coin stays in the pool; what is left of the payment rides on the coins shown.
+            AddCoinsByValue(count - i);
+            break;
+        }
+        coin->CoinValue = 1;
+        coin->gameObject().SetActive(true);
+        coin->transform().SetPosition(spawnPos);
+        m_CoinsBySingleCustomer.emplace_back(*coin);
+        m_CoinsOnCounter.emplace_back(*coin);
+        batch.push_back({Ref<CoinPickup>(*coin), m_ArrangementCounterIndex++});
+    }
+    m_CoinsBySingleCustomer.clear();
+    const int token = ++m_NextLayoutToken;
+    RoutineId id = StartCoroutine(InternalSPawnCoinsByCustoemr(std::move(batch), token));
+    if (id) m_LayoutRoutines.push_back({token, id});
+}
+
+void CashCounter::AddCoinsByValue(int k) {
+    if (k <= 0) return;
+    if (m_CoinsOnCounter.empty()) {
+        m_UnshownValue += k;
+        return;
+    }
+    // One unit per shown coin from the first, wrapping, so the value on the counter is what was paid.
+    const size_t n = m_CoinsOnCounter.size();
+    for (int unit = 0; unit < k; ++unit)
+        if (CoinPickup* coin = m_CoinsOnCounter[unit % n].Get()) ++coin->CoinValue;
+}
+
+Routine CashCounter::InternalSPawnCoinsByCustoemr(std::vector<PlacedCoin> coins, int token) {
+    for (const PlacedCoin& placed : coins) {
+        CoinPickup* coin = placed.coin.Get();
+        if (coin && coin->IsAvailableForPickup && placed.place < static_cast<int>(m_Arrangements.size()))
+            coin->MoveCoinToArrangement(m_Arrangements[placed.place]);
+        co_await WaitForSeconds{0.01f};
+    }
+    co_await WaitForSeconds{0.1f};
+    std::erase_if(m_LayoutRoutines, [token](const LayoutRun& run) { return run.token == token; });
+    m_CanPickup = true;
+    if (m_HasPlayer) PickAllCash();
+}
+
+void CashCounter::OnTriggerEnter(Collider& other) {
+    if (!IsPlayerBody(other)) return;
+    ++m_PlayerContacts;
+    m_HasPlayer = true;
+    PickAllCash();
+}
+
+void CashCounter::OnTriggerExit(Collider& other) {
+    if (!IsPlayerBody(other)) return;
+    if (m_PlayerContacts > 0) --m_PlayerContacts;
+    m_HasPlayer = m_PlayerContacts > 0;
+}
+
+void CashCounter::PickAllCash() {
+    if (!m_CanPickup || (m_CoinsOnCounter.empty() && m_UnshownValue == 0)) return;
+    Debug::Log("Picking all cash");
+    // Every coin of a running layout is on the counter list, so it is collected now; its hops are moot.
+    for (const LayoutRun& run : m_LayoutRoutines)
+        StopCoroutine(run.id);
+    m_LayoutRoutines.clear();
+    for (auto& ref : m_CoinsOnCounter) {
+        CoinPickup* coin = ref.Get();
+        m_CoinsBeingCollected.push_back({ref, coin ? coin->CoinValue : 0});
+    }
+    m_CoinsOnCounter.clear();
+    m_ArrangementCounterIndex = 0;
+    m_TotalCoins = 0;
+    m_CanPickup = false;
+    PlaySuccessHaptic();
+    if (m_UnshownValue > 0) {
+        if (CurrencyManager* ledger = CoinPickup::Ledger()) {
+            ledger->MoveCoinToCanvas(Currencies::COINS, transform(), 1);
+            ledger->IncrementCurrencyCountBy(Currencies::COINS, m_UnshownValue);
+        }
+        m_UnshownValue = 0;
+    }
+    // A collection already under way takes the new coins in turn.
+    if (!m_CollectRoutine) m_CollectRoutine = StartCoroutine(InternalPickAllCash());
+}
+
+Routine CashCounter::InternalPickAllCash() {
+    while (m_NextToCollect < m_CoinsBeingCollected.size()) {
+        CollectedCoin entry = m_CoinsBeingCollected[m_NextToCollect++];
+        if (CoinPickup* coin = entry.coin.Get())
+            coin->CoinPickedByPlayer();
+        else
+            CoinPickup::CountWithoutFlight(entry.coin, entry.value);
+        co_await WaitForSeconds{0.02f};
+    }
+    m_CoinsBeingCollected.clear();
+    m_NextToCollect = 0;
+    m_CollectRoutine = {};
+    PlaySuccessHaptic();
+}
+
+void CashCounter::FinishCollectionNow() {
+    StopCoroutine(m_CollectRoutine);
+    m_CollectRoutine = {};
+    for (size_t i = m_NextToCollect; i < m_CoinsBeingCollected.size(); ++i)
+        CoinPickup::CountWithoutFlight(m_CoinsBeingCollected[i].coin, m_CoinsBeingCollected[i].value);
+    m_CoinsBeingCollected.clear();
+    m_NextToCollect = 0;
+}
+
+void CashCounter::OnDisable() {
+    FinishCollectionNow();
+    // Layouts stop with the object; their coins must stay collectable when it comes back.
+    if (!m_LayoutRoutines.empty()) {
+        m_LayoutRoutines.clear();
+        m_CanPickup = !m_CoinsOnCounter.empty() || m_UnshownValue > 0;
+    }
+    m_PlayerContacts = 0;
+    m_HasPlayer = false;
+}
+
+void CashCounter::OnApplicationQuit() { FinishCollectionNow(); }
+
+void CashCounter::PlaySuccessHaptic() {
+    HapticManager* haptics = m_HapticManager.Get() ? m_HapticManager.Get() : HapticManager::Instance();
+    if (haptics) haptics->PlayHaptic(HapticKind::Success);
+}
+
+} // namespace shoreline

@@ -1,0 +1,96 @@
+// Pouch creation from the stored flag, the emptying run and its completion when cut short.
+#include "cash/CoinPouch.h"
+
+#include "cash/CoinPickup.h"
+#include "platform/object/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/store/SettingsStore.h"
+#include "presentation/HapticManager.h"
+
+#include <algorithm>
+
+namespace shoreline {
+
+SHORELINE_REGISTER_COMPONENT(CoinPouch);
+
+namespace {
+bool IsPlayerBody(Collider& other) {
+    if (other.gameObject().CompareTag("Player")) return true;
+    Rigidbody* body = other.attachedRigidbody();
+    return body && body->gameObject().CompareTag("Player");
+}
+} // namespace
+
+void CoinPouch::Start() {
+    SettingsStore* store = SettingsStore::Instance();
+    if (store && store->GetInt(KEY_COIN_POUCH_STATUS, 0) != 0) {
+        Destroy(gameObject());
+        return;
+    }
+    m_CoinsInPouch.clear();
+    CoinPickup* prefab = m_SpecialCoinPrefab.Get();
+    if (!prefab) return;
+    for (int i = 0; i < m_CoinsToSpawn; ++i) {
+        // A pouch with fewer poses than coins still holds all its coins, the extra ones at its centre.
+        Transform* pose =
+            i < static_cast<int>(m_CoinArrangements.size()) ? m_CoinArrangements[i].Get() : nullptr;
+        const glm::vec3 pos = pose ? pose->position() : transform().position();
+        const glm::quat rot = pose ? pose->rotation() : transform().rotation();
+        GameObject& copy = Instantiate(prefab->gameObject(), pos, rot, &transform());
+        copy.SetActive(true);
+        // Instantiate places the copy in the parent's frame; the poses are world poses.
+        copy.transform().SetPosition(pos);
+        copy.transform().SetRotation(rot);
+        if (CoinPickup* coin = copy.GetComponent<CoinPickup>()) m_CoinsInPouch.emplace_back(*coin);
+    }
+}
+
+void CoinPouch::OnTriggerEnter(Collider& other) {
+    if (m_HasPickedUpAll || !IsPlayerBody(other)) return;
+    PickupAllCoins();
+}
+
+void CoinPouch::PickupAllCoins() {
+    m_HasPickedUpAll = true;
+    // Not flushed here: the ledger's save at the first counted coin writes it out too.
+    if (SettingsStore* store = SettingsStore::Instance()) store->SetInt(KEY_COIN_POUCH_STATUS, 1);
+    if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayHaptic(HapticKind::Success);
+    m_CoinValues.clear();
+    for (auto& coin : m_CoinsInPouch)
+        m_CoinValues.push_back(coin ? coin->CoinValue : 0);
+    m_NextCoin = 0;
+    m_Emptying = true;
+    m_Routine = StartCoroutine(InternalPickupAllCoins());
+}
+
+Routine CoinPouch::InternalPickupAllCoins() {
+    while (m_NextCoin < m_CoinsInPouch.size()) {
+        const size_t i = m_NextCoin++;
+        if (CoinPickup* coin = m_CoinsInPouch[i].Get())
+            coin->CoinPickedByPlayer();
+        else
+            CoinPickup::CountWithoutFlight(m_CoinsInPouch[i], m_CoinValues[i]);
+        co_await WaitForSeconds{0.0075f};
+    }
+    m_Emptying = false;
+    co_await WaitForSeconds{0.5f};
+    Destroy(gameObject());
+}
+
+void CoinPouch::CountRemainingNow() {
+    if (!m_Emptying) return;
+    m_Emptying = false;
+    StopCoroutine(m_Routine);
+    for (size_t i = m_NextCoin; i < m_CoinsInPouch.size(); ++i)
+        CoinPickup::CountWithoutFlight(m_CoinsInPouch[i], m_CoinValues[i]);
+    m_NextCoin = m_CoinsInPouch.size();
+    // An emptied pouch has no reason to come back if its object is switched on again.
+    if (!gameObject().IsDestroyed()) Destroy(gameObject());
+}
+
+void CoinPouch::OnDisable() { CountRemainingNow(); }
+
+void CoinPouch::OnApplicationQuit() { CountRemainingNow(); }
+
+} // namespace shoreline
