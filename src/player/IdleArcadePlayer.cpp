@@ -51,6 +51,13 @@ void IdleArcadePlayer::PickCustomer(GameObject& customerObject) {
     carrier->AddPickedCustomer(*customer);
 }
 
-void IdleArcadePlayer::PlaceCone(GameObject& placeholderObject) { (void)placeholderObject; }
+void IdleArcadePlayer::PlaceCone(GameObject& placeholderObject) {
+    auto* placeholder = placeholderObject.GetComponent<ConePlaceholder>();
+    if (!placeholder || placeholder->HasConeInPlace()) return;
+    shoreline::PlayerStackManager* stack = m_PlayerStackManager.Get();
+    if (!stack || stack->m_ActiveStackList.empty()) return;
+    if (IStackableItem* cone = stack->GetItemFromStack(placeholder->GetConeTypeRequired()))
+        placeholder->AddConeInPlace(*cone, true);
+}
 
 } // namespace shoreline

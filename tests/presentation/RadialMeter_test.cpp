@@ -66,8 +66,9 @@ TEST_F(RadialMeterTest, OpensWithAPopWhileTheCircleFillsOverItsTime) {
     EXPECT_NEAR(fill->fillAmount, 0.5f, 0.02f) << "linear";
     EXPECT_EQ(Scale(), 1.f);
     RunTo(t0, 1.f);
-    EXPECT_FLOAT_EQ(fill->fillAmount, 1.f);
+    EXPECT_NEAR(fill->fillAmount, 1.f, 1e-3f);
     Frame();
+    EXPECT_EQ(fill->fillAmount, 1.f);
     EXPECT_FALSE(Tweens::IsTweening(RadialMeter::kFillTweenId));
     EXPECT_TRUE(holder->activeSelf()) << "completion is the station's call, not the meter's";
 }
@@ -79,13 +80,15 @@ TEST_F(RadialMeterTest, ClosingHalfwayHidesAndReopeningShowsAnEmptyFill) {
     RunTo(t0, 0.5f);
     meter->CloseRadialTimer();
     EXPECT_FALSE(holder->activeSelf());
-    for (int i = 0; i < 6; ++i) Frame();
+    for (int i = 0; i < 6; ++i)
+        Frame();
     EXPECT_GT(fill->fillAmount, 0.5f) << "the fill runs on unseen";
 
     meter->OpenRadialTimer();
     EXPECT_TRUE(holder->activeSelf());
     EXPECT_EQ(fill->fillAmount, 0.f);
-    for (int i = 0; i < 30; ++i) Frame();
+    for (int i = 0; i < 30; ++i)
+        Frame();
     EXPECT_EQ(fill->fillAmount, 0.f) << "the old circle was stopped, not resumed";
 }
 
@@ -109,7 +112,8 @@ TEST_F(RadialMeterTest, ClosingStopsThePopIn) {
     Frame();
     meter->CloseRadialTimer();
     const float frozen = Scale();
-    for (int i = 0; i < 20; ++i) Frame();
+    for (int i = 0; i < 20; ++i)
+        Frame();
     EXPECT_EQ(Scale(), frozen);
     EXPECT_FALSE(Tweens::IsTweening(holder->transform()));
 }

@@ -267,14 +267,15 @@ TEST_F(ConePlacementTest, OccupiedOrUnmatchedPlaceholdersAndAnEmptyStackTakeNoth
 
 TEST_F(ContactRoutingTest, WalkingThroughAZoneVolumeBeginsAndEndsItOnce) {
     // The real body: a kinematic capsule on the player, walked through a trigger box by the joystick.
-    engine->BeginBatch();
+    // Added outside a batch: the engine only wakes components added in a batch to new objects.
     Rigidbody& body = player.body->AddComponent<Rigidbody>();
-    body.isKinematic = true;
+    body.useGravity = false;
+    body.SetIsKinematic(true);
     CapsuleCollider& capsule = player.body->AddComponent<CapsuleCollider>();
     capsule.radius = 0.4f;
     capsule.height = 1.8f;
     capsule.center = {0.f, 0.9f, 0.f};
-    engine->EndBatch();
+    capsule.Refresh();
     Station zone = MakeStation(30);
     zone.object->transform().localPosition = {0.f, 0.5f, 4.f};
     zone.collider->size = {3.f, 1.f, 1.f};
