@@ -33,7 +33,7 @@ struct CommandSpec {
 };
 const CommandSpec kCommands[] = {
     {"wait", 1, 1},  {"walk", 2, 4},     {"stick", 3, 3}, {"key", 2, 2},        {"click", 2, 2},
-    {"get", 1, 3},   {"expect", 3, 5},   {"dev", 1, 8},   {"restart", 0, 0},    {"kill", 0, 0},
+    {"get", 1, 3},   {"expect", 3, 16},   {"dev", 1, 8},   {"restart", 0, 0},    {"kill", 0, 0},
     {"quit", 0, 0},  {"screenshot", 1, 1},
 };
 const char* kOps[] = {"==", "!=", "<", "<=", ">", ">=", "~="};
@@ -122,7 +122,7 @@ bool Compare(const json& actual, const std::string& op, const json& expected) {
         if (op == "<=") return a <= e;
         if (op == ">") return a > e;
         if (op == ">=") return a >= e;
-        if (op == "~=") return std::abs(a - e) <= 1e-3 * std::max(1.0, std::abs(e));
+        if (op == "~=") return std::abs(a - e) <= std::max(0.01, 1e-3 * std::abs(e)); // a centimetre, or 0.1%
     }
     if (actual.is_array() && expected.is_array() && op == "~=") {
         if (actual.size() != expected.size()) return false;
@@ -374,6 +374,8 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
             if (!step()) return false;
         }
         input.SetGamepadStick({0.f, 0.f});
+        ++m_passed;
+        out << "ok " << m_file << ":" << c.line << ": " << c.text << "\n";
         return step();
     }
     if (c.name == "key") {

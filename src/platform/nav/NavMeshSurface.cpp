@@ -60,6 +60,10 @@ const NavBuildStats& NavMeshSurface::lastBuild() const {
     return Engine::Current().GetModule<NavigationWorld>().lastBuild();
 }
 
+void NavMeshSurface::Start() {
+    if (buildOnStart) BuildNavMesh();
+}
+
 void NavMeshSurface::OnDisable() { RemoveData(); }
 
 } // namespace shoreline

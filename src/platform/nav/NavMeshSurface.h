@@ -22,6 +22,8 @@ public:
     float cellSize = 0.3f;
     float cellHeight = 0.2f;
     int tileSize = 32;
+    // Builds once at start; scenes whose map restores blocks first leave this off and build themselves.
+    bool buildOnStart = false;
     // Equal corners: the surface reaches wherever there is walkable ground.
     glm::vec3 boundsMin{0.f};
     glm::vec3 boundsMax{0.f};
@@ -32,7 +34,7 @@ public:
         f("agentRadius", &NavMeshSurface::agentRadius)("agentHeight", &NavMeshSurface::agentHeight);
         f("agentMaxClimb", &NavMeshSurface::agentMaxClimb)("agentMaxSlope", &NavMeshSurface::agentMaxSlope);
         f("cellSize", &NavMeshSurface::cellSize)("cellHeight", &NavMeshSurface::cellHeight);
-        f("tileSize", &NavMeshSurface::tileSize);
+        f("tileSize", &NavMeshSurface::tileSize)("buildOnStart", &NavMeshSurface::buildOnStart);
         f("boundsMin", &NavMeshSurface::boundsMin)("boundsMax", &NavMeshSurface::boundsMax);
     }
 
@@ -47,6 +49,7 @@ public:
     void CollectInputs(std::vector<NavInputBox>& out) const;
 
 protected:
+    void Start() override;
     void OnDisable() override;
 
 private:
