@@ -18,17 +18,18 @@ void PlayerController::Awake() { RegisterInstance(*this); }
 
 void PlayerController::Start() {
     m_GetUpgrades = Ref<GetUpgrades>(GetUpgrades::Instance());
-    UpdatePlayerMoveSpeedBy(static_cast<float>(SpeedLevel()));
+    OnPlayerSpeedUpgrade();
     CanMove = true;
     m_Started = true;
     Subscribe();
 }
 
 void PlayerController::OnEnable() {
-    // Start subscribes the first time; a later re-enable must not lose speed purchases.
+    // Start subscribes the first time. After a re-enable, catch up with a purchase made meanwhile; without
+    // one the current speed (maybe from the progression) stays.
     if (m_Started) {
         Subscribe();
-        UpdatePlayerMoveSpeedBy(static_cast<float>(SpeedLevel()));
+        if (SpeedLevel() != m_AppliedSpeedLevel) OnPlayerSpeedUpgrade();
     }
 }
 
@@ -55,7 +56,10 @@ void PlayerController::Unsubscribe() {
     if (GetUpgrades* upgrades = m_GetUpgrades.Get()) upgrades->OnPlayerSpeedUpgradeEvent.Remove(this);
 }
 
-void PlayerController::OnPlayerSpeedUpgrade() { UpdatePlayerMoveSpeedBy(static_cast<float>(SpeedLevel())); }
+void PlayerController::OnPlayerSpeedUpgrade() {
+    m_AppliedSpeedLevel = SpeedLevel();
+    UpdatePlayerMoveSpeedBy(static_cast<float>(m_AppliedSpeedLevel));
+}
 
 int PlayerController::SpeedLevel() const {
     // Level 1 (nothing bought) when the catalogue is not there.

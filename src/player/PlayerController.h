@@ -55,6 +55,7 @@ private:
     bool m_TouchFromKeys = false;
     bool m_Started = false;
     bool m_MovedLastFrame = false;
+    int m_AppliedSpeedLevel = 1;
 };
 
 } // namespace shoreline

@@ -9,9 +9,15 @@ namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(ParticlesManager);
 
-void ParticlesManager::Awake() { RegisterInstance(*this); }
+void ParticlesManager::Awake() {
+    RegisterInstance(*this);
+    // Filled already here so a station spawning from its own Start finds the effects.
+    BuildConfigMap();
+}
 
-void ParticlesManager::Start() {
+void ParticlesManager::Start() { BuildConfigMap(); }
+
+void ParticlesManager::BuildConfigMap() {
     m_ParticlesToConfigDict.clear();
     for (const Config& config : m_Configs)
         m_ParticlesToConfigDict[config.ParticleName] = config;

@@ -43,6 +43,8 @@ protected:
     void Start() override;
 
 private:
+    void BuildConfigMap();
+
     std::unordered_map<Particles, Config> m_ParticlesToConfigDict;
 };
 

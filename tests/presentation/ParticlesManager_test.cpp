@@ -70,6 +70,31 @@ TEST_F(ParticlesManagerTest, SpawnsAPlayingCopyOfTheNamedEffectAtThePositionPlus
     EXPECT_GT(kept->particleCount(), 0);
 }
 
+// A station that celebrates as soon as the scene starts.
+class SpawnsAtStart : public Component {
+    SHORELINE_COMPONENT_TYPE(SpawnsAtStart)
+public:
+    void Start() override { spawned = ParticlesManager::Instance()->SpawnParticle(Particles::CONFETTI, {}); }
+    ParticleSystem* spawned = nullptr;
+};
+
+TEST(ParticlesManagerStartTest, EffectsAreReadyForOtherComponentsStarts) {
+    Time::Reset();
+    Engine engine;
+    engine.BeginBatch();
+    // Created first, so it starts before the manager does.
+    SpawnsAtStart& station = engine.CreateGameObject("Station").AddComponent<SpawnsAtStart>();
+    GameObject& templates = engine.CreateGameObject("[Templates]");
+    templates.SetActive(false);
+    ParticleSystem& confetti =
+        engine.CreateGameObject("Confetti", &templates.transform()).AddComponent<ParticleSystem>();
+    ParticlesManager& manager = engine.CreateGameObject("ParticlesManager").AddComponent<ParticlesManager>();
+    manager.m_Configs = {{Particles::CONFETTI, confetti, {}}};
+    engine.EndBatch();
+    engine.Step(1.f / 60.f);
+    EXPECT_NE(station.spawned, nullptr);
+}
+
 TEST_F(ParticlesManagerTest, AnEffectWithoutConfigOrTemplateSpawnsNothing) {
     manager->m_Configs = {{Particles::COIN_PICKUP, nullptr, {}}};
     engine->BeginBatch();

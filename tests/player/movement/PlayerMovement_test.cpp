@@ -64,6 +64,12 @@ TEST_F(PlayerTest, ReEnabledControllerStillHearsSpeedPurchases) {
     upgrades->IncrementUpgradableLevel(Upgradable::PLAYER_SPEED);
     getUpgrades->UpdatePlayerSpeedLevel();
     EXPECT_FLOAT_EQ(p.handler->m_MoveSpeed, 9.f);
+
+    // Without a purchase in between, a re-enable keeps a progression's speed.
+    p.controller->UpdatePlayerMoveSpeedBy(5.f);
+    p.controller->SetEnabled(false);
+    p.controller->SetEnabled(true);
+    EXPECT_FLOAT_EQ(p.handler->m_MoveSpeed, 11.f);
 }
 
 TEST_F(PlayerTest, WalksAtMoveSpeedHoweverFarTheStickIsPushed) {
