@@ -172,9 +172,10 @@ void CarController::DropCustomer() {
 }
 
 void CarController::Update() {
-    // The customer walking to the door vanished: the car must not wait for it for ever.
-    if (!IsCarAvailable && !m_IsCarMoving && !m_AssignedCustomer && !m_IsDriving) {
-        if (!(m_DrivingLane && m_DrivingLane->HasCustomerWaiting())) BecomeFree();
+    // The customer handed to the car vanished before it sat down: the queue must not wait for ever.
+    if (!IsCarAvailable && !m_IsCarMoving && m_AssignedCustomer.handle() && !m_AssignedCustomer) {
+        m_AssignedCustomer.Reset();
+        BecomeFree();
         return;
     }
     if (!m_IsCarMoving) return;

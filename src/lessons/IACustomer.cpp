@@ -226,9 +226,10 @@ bool IACustomer::IsAgentMoving() const {
 
 bool IACustomer::HasArrived() {
     if (!IsAgentMoving()) return true;
-    const glm::vec3 at = transform().position();
-    if (glm::distance(at, m_ProgressAnchor) > STUCK_PROGRESS) {
-        m_ProgressAnchor = at;
+    // Headway is measured along the path, so circling in a crowd around the point counts as no headway.
+    const float remaining = m_AIAgent ? m_AIAgent->remainingDistance() : 0.f;
+    if (remaining < m_BestRemaining - STUCK_PROGRESS) {
+        m_BestRemaining = remaining;
         m_StallTimer = 0.f;
         return false;
     }
@@ -237,7 +238,7 @@ bool IACustomer::HasArrived() {
 }
 
 void IACustomer::MoveToPoint(Transform* point) {
-    m_ProgressAnchor = transform().position();
+    m_BestRemaining = std::numeric_limits<float>::infinity();
     m_StallTimer = 0.f;
     NavMeshAgent* agent = m_AIAgent.Get();
     if (!agent || !point) return;

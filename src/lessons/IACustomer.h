@@ -26,8 +26,8 @@ public:
     using OnCustomerPickedByPlayer = Event<IACustomer&>;
     static inline OnCustomerPickedByPlayer OnCustomerPickedByPlayerEvent;
 
-    // A walk that makes less than STUCK_PROGRESS metres of headway in STUCK_TIME seconds counts as arrived:
-    // a crowd standing on the point or a blocked way must not keep a customer walking for ever.
+    // A walk whose remaining distance shrinks by less than STUCK_PROGRESS metres in STUCK_TIME seconds counts
+    // as arrived: a crowd standing on the point or a blocked way must not keep a customer walking for ever.
     static constexpr float STUCK_TIME = 2.f;
     static constexpr float STUCK_PROGRESS = 0.25f;
 
@@ -123,7 +123,7 @@ private:
     Ref<DrivingLane> m_AssignedDrivingLane;
     Ref<CarController> m_AssignedCar;
 
-    glm::vec3 m_ProgressAnchor{0.f};
+    float m_BestRemaining = 0.f;
     float m_StallTimer = 0.f;
 };
 
