@@ -1,4 +1,5 @@
 // Particle effects spawned by name from the scene's templates.
+#include "platform/data/SceneLoader.h"
 #include "platform/object/Engine.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/time/Time.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace shoreline {
@@ -107,6 +109,31 @@ TEST_F(ParticlesManagerTest, AnEffectWithoutConfigOrTemplateSpawnsNothing) {
     EXPECT_EQ(other.SpawnParticle(Particles::COIN_PICKUP, {}), nullptr);
     EXPECT_EQ(engine->objectCount(), objects);
     EXPECT_EQ(ParticlesManager::Instance(), manager) << "a later manager does not take the slot";
+}
+
+TEST(ParticlesManagerPrefabTest, ShippedEffectTemplatesLoadAndPlay) {
+    Time::Reset();
+    Engine engine;
+    SceneLoader loader(std::filesystem::path(SHORELINE_TEST_DIR).parent_path() / "assets");
+    engine.BeginBatch();
+    GameObject& templates = engine.CreateGameObject("[Templates]");
+    templates.SetActive(false);
+    ParticlesManager& manager = engine.CreateGameObject("ParticlesManager").AddComponent<ParticlesManager>();
+    for (auto [name, particle] :
+         {std::pair{"confetti", Particles::CONFETTI}, {"coin_pickup", Particles::COIN_PICKUP}}) {
+        std::string error;
+        GameObject* go = loader.InstantiatePrefab(engine, name, &templates.transform(), error);
+        ASSERT_NE(go, nullptr) << error;
+        manager.m_Configs.push_back({particle, go->GetComponent<ParticleSystem>(), {}});
+    }
+    engine.EndBatch();
+    engine.Step(1.f / 60.f);
+    for (Particles particle : {Particles::CONFETTI, Particles::COIN_PICKUP}) {
+        ParticleSystem* spawned = manager.SpawnParticle(particle, {0.f, 1.f, 0.f});
+        ASSERT_NE(spawned, nullptr);
+        engine.Step(1.f / 60.f);
+        EXPECT_GT(spawned->particleCount(), 0);
+    }
 }
 
 } // namespace
