@@ -9,6 +9,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/CharacterRig.h"
+#include "player/CustomerStackManager.h"
 #include "player/IZoneTrigger.h"
 
 #include <filesystem>
@@ -57,6 +58,8 @@ TEST_F(PlayerTest, PrefabIsWiredAndWalksTheSurface) {
     EXPECT_EQ(controller->MovementHandler(), handler);
     EXPECT_EQ(controller->PlayerAnimator(), player->GetComponent<Animator>());
     ASSERT_NE(controller->PlayerStackManager(), nullptr);
+    ASSERT_NE(controller->CustomerStackManager(), nullptr);
+    EXPECT_EQ(controller->CustomerStackManager()->m_PlayerStackManager.Get(), controller->PlayerStackManager());
     EXPECT_EQ(handler->m_Agent.Get(), player->GetComponent<NavMeshAgent>());
     EXPECT_TRUE(player->GetComponent<Rigidbody>()->isKinematic);
     EXPECT_NE(player->GetComponent<CapsuleCollider>(), nullptr);
