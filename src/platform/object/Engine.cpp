@@ -79,13 +79,22 @@ void Engine::EndBatch() {
     // Awake everything first (in creation order), so Start sees a fully built scene.
     std::vector<Handle> pending;
     pending.swap(m_pendingAwake);
-    for (Handle h : pending)
-        if (auto* o = static_cast<GameObject*>(ObjectSlots::Resolve(h))) RefreshLive(*o);
+    for (Handle h : pending) {
+        auto* o = static_cast<GameObject*>(ObjectSlots::Resolve(h));
+        if (!o) continue;
+        // An object that was already live only got new components: wake just those.
+        if (o->m_liveActive) Activate(*o);
+        else RefreshLive(*o);
+    }
 }
 
 void Engine::OnComponentAdded(Component& c) {
     GameObject& o = c.gameObject();
-    if (m_batchDepth > 0 || !o.m_liveActive) return; // delivered when the object goes live
+    if (m_batchDepth > 0) {
+        if (o.m_liveActive) m_pendingAwake.push_back(o.handle());
+        return;
+    }
+    if (!o.m_liveActive) return; // delivered when the object goes live
     c.m_flags |= Component::kAwoken;
     c.Awake();
     if (o.m_liveActive && c.m_enabled) EnableComponent(c);

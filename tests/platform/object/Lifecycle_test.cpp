@@ -186,6 +186,19 @@ TEST_F(LifecycleTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
     EXPECT_EQ(copyRoot->label, "root");
 }
 
+TEST_F(LifecycleTest, ComponentAddedInABatchToALiveObjectWakesWhenTheBatchCloses) {
+    Probe& a = Make("a");
+    Take();
+    engine.BeginBatch();
+    auto& late = a.gameObject().AddComponent<Probe>();
+    late.label = "late";
+    EXPECT_TRUE(Take().empty());
+    engine.EndBatch();
+    EXPECT_EQ(Take(), (Log{"late.Awake", "late.OnEnable"}));
+    Frame();
+    EXPECT_EQ(Take(), (Log{"a.Start", "late.Start", "a.Update", "late.Update"}));
+}
+
 TEST_F(LifecycleTest, ComponentsWithoutUpdateAreNeverCalledAgain) {
     GameObject& go = engine.CreateGameObject("quiet");
     go.AddComponent<Quiet>();
