@@ -7,6 +7,8 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/nav/NavigationWorld.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/Window.h"
 #include "platform/store/SaveFile.h"
 #include "platform/time/Time.h"
 
@@ -142,6 +144,8 @@ GameObject* FindObject(Engine& engine, const std::string& path) { return engine.
 struct ScriptRunner::Runtime {
     SessionOptions options;
     std::unique_ptr<GameSession> session;
+    std::unique_ptr<Window> window; // only when the script takes screenshots
+    bool wantsWindow = false;
     bool quit = false;
     bool broken = false; // the game failed underneath the script
 };
@@ -305,10 +309,23 @@ bool ScriptRunner::ResolveValue(const std::string& pathText, GameSession& sessio
     return true;
 }
 
+bool ScriptRunner::OpenWindow(Runtime& rt, std::ostream& out) {
+    if (!rt.wantsWindow) return true;
+    rt.window = std::make_unique<Window>();
+    WindowOptions options;
+    options.vsync = false;
+    if (rt.window->Open(rt.session->engine(), options)) return true;
+    out << m_file << ": cannot open a window for screenshots: " << rt.window->error() << "\n";
+    rt.window.reset();
+    return false;
+}
+
 bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out) {
     InputState& input = Input::State();
     auto step = [&]() {
+        if (rt.window) rt.window->PollEvents(rt.session->engine());
         rt.session->Step(kFrame);
+        if (rt.window) rt.window->Present();
         if (rt.session->failed()) {
             out << m_file << ":" << c.line << ": the game stopped: " << rt.session->error() << "\n";
             rt.broken = true;
@@ -423,6 +440,8 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
         return step();
     }
     if (c.name == "restart" || c.name == "kill") {
+        if (rt.window) rt.window->Close();
+        rt.window.reset();
         if (c.name == "restart") rt.session->Quit();
         else rt.session->Abandon();
         rt.session.reset();
@@ -433,12 +452,18 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
             rt.broken = true;
             return false;
         }
-        return true;
+        return OpenWindow(rt, out);
     }
     if (c.name == "screenshot") {
-        if (!m_bindings.devActions.count("screenshot")) return fail("screenshots need the renderer");
-        std::string error = m_bindings.devActions.at("screenshot")({c.args[0]});
-        return error.empty() ? true : fail(error);
+        if (!rt.window) return fail("no window to take a screenshot of");
+        // Draw one more frame and read it back before it is shown.
+        rt.window->PollEvents(rt.session->engine());
+        rt.session->Step(kFrame);
+        bool saved = SaveScreenshot(c.args[0]);
+        rt.window->Present();
+        if (!saved) return fail("could not write " + c.args[0]);
+        out << "screenshot " << c.args[0] << "\n";
+        return true;
     }
     if (c.name == "quit") {
         rt.quit = true;
@@ -458,10 +483,18 @@ int ScriptRunner::Run(const SessionOptions& options, std::ostream& out) {
         rt.session->Abandon();
         return 2;
     }
+    for (const ScriptCommand& c : m_commands) rt.wantsWindow = rt.wantsWindow || c.name == "screenshot";
+    if (rt.wantsWindow && !getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!OpenWindow(rt, out)) {
+        rt.session->Quit();
+        out << "0 passed, 1 failed\n";
+        return 1;
+    }
     for (const ScriptCommand& c : m_commands) {
         if (!Execute(c, rt, out)) break;
         if (rt.quit) break;
     }
+    if (rt.window) rt.window->Close();
     if (rt.broken) {
         ++m_failed;
         if (rt.session) rt.session->Abandon();

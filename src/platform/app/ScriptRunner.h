@@ -39,6 +39,7 @@ public:
 private:
     struct Runtime;
     bool Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out);
+    bool OpenWindow(Runtime& rt, std::ostream& out);
     bool ResolveValue(const std::string& path, GameSession& session, std::string& json, std::string& error);
 
     ScriptBindings m_bindings;
