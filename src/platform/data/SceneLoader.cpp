@@ -3,7 +3,6 @@
 // inside an engine batch so that every Awake runs after the file is complete.
 #include "platform/data/SceneLoader.h"
 
-#include "platform/app/Log.h"
 #include "platform/data/FieldJson.h"
 #include "platform/object/Engine.h"
 
@@ -137,6 +136,7 @@ private:
             if (o.contains("name")) go->name = name;
         } else {
             go = &m_engine.CreateGameObject(name, parent);
+            m_created.push_back(go->handle());
         }
         if (o.contains("id")) {
             if (!o["id"].is_string()) throw LoadError(where + ": \"id\" must be a string");
@@ -282,14 +282,24 @@ private:
         if (!m_templateRoot) {
             m_templateRoot = &m_engine.CreateGameObject("[Templates]");
             m_templateRoot->SetActive(false);
+            m_created.push_back(m_templateRoot->handle());
         }
         GameObject& go = BuildPrefabInstance(name, &m_templateRoot->transform(), nullptr);
         m_templates[name] = &go;
         return go;
     }
 
+public:
+    // A file that failed half-way must not come to life: nothing of it gets Awake.
+    void DiscardCreated() {
+        for (Handle h : m_created)
+            if (auto* o = static_cast<GameObject*>(ObjectSlots::Resolve(h))) m_engine.Destroy(*o);
+    }
+
+private:
     Engine& m_engine;
     std::filesystem::path m_assets;
+    std::vector<Handle> m_created;
     std::vector<std::unique_ptr<Scope>> m_scopes;
     std::vector<PendingField> m_pending;
     std::map<std::string, GameObject*> m_templates;
@@ -306,12 +316,13 @@ bool SceneLoader::LoadScene(Engine& engine, const std::string& nameOrPath, std::
     engine.activeScene().name = file.stem().string();
     engine.BeginBatch();
     bool ok = true;
+    Builder builder(engine, m_assets);
     try {
-        Builder builder(engine, m_assets);
         builder.BuildFile(file, nullptr, nullptr);
         builder.ResolvePending();
     } catch (const LoadError& e) {
         error = e.what();
+        builder.DiscardCreated();
         ok = false;
     }
     engine.EndBatch();
@@ -323,12 +334,13 @@ GameObject* SceneLoader::InstantiatePrefab(Engine& engine, const std::string& na
     std::filesystem::path file = m_assets / "prefabs" / (name + ".json");
     std::vector<GameObject*> roots;
     engine.BeginBatch();
+    Builder builder(engine, m_assets);
     try {
-        Builder builder(engine, m_assets);
         builder.BuildFile(file, parent, &roots);
         builder.ResolvePending();
     } catch (const LoadError& e) {
         error = e.what();
+        builder.DiscardCreated();
         roots.clear();
     }
     engine.EndBatch();
@@ -374,10 +386,8 @@ bool SceneLoader::LoadBuildIndex(Engine& engine, int buildIndex, std::string& er
 void SceneLoader::Install(Engine& engine) {
     engine.sceneLoader = [this](Engine& e, int index, Scene&) {
         std::string error;
-        if (!LoadBuildIndex(e, index, error)) {
-            m_lastError = error;
-            Log::Error(error);
-        }
+        // The app reports it once and stops.
+        if (!LoadBuildIndex(e, index, error)) m_lastError = error;
     };
 }
 

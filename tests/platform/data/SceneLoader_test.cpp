@@ -144,6 +144,8 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
         SceneLoader loader(dir);
         EXPECT_FALSE(loader.LoadScene(local, "s", error)) << c.name;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": got \"" << error << "\"";
+        local.Step(1.f / 60.f);
+        EXPECT_EQ(local.FindObjectOfType<Holder>(true), nullptr) << c.name << ": a failed file leaves nothing behind";
     }
 }
 
