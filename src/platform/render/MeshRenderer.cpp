@@ -15,10 +15,19 @@ glm::mat4 MeshRenderer::MeshToWorld() const {
     return glm::scale(m, size);
 }
 
-void MeshRenderer::OnEnable() { RenderWorld::Join(RenderWorld::Get().meshes, this); }
+void MeshRenderer::OnEnable() {
+    shadowTrack.stillFrames = 0; // it may come back somewhere else
+    RenderWorld::Join(RenderWorld::Get().meshes, this);
+}
 
 void MeshRenderer::OnDisable() {
-    if (RenderWorld* world = RenderWorld::Find()) RenderWorld::Leave(world->meshes, this);
+    RenderWorld* world = RenderWorld::Find();
+    if (!world) return;
+    // Its shadow is baked into the cached map: that map must be drawn again without it.
+    if (shadowTrack.bakedInto != 0 && shadowTrack.bakedInto == world->shadowGeneration)
+        world->shadowCacheStale = true;
+    shadowTrack.bakedInto = 0;
+    RenderWorld::Leave(world->meshes, this);
 }
 
 } // namespace shoreline

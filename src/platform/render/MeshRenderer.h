@@ -28,6 +28,16 @@ public:
     // Object-to-world matrix of the unit mesh: the transform, then offset and size.
     glm::mat4 MeshToWorld() const;
 
+    // The renderer's memory of this mesh between frames, not scene data: a caster that has kept
+    // still for a while is drawn once into the cached shadow map instead of every frame.
+    struct ShadowTrack {
+        glm::mat4 lastMatrix{0.f};
+        MeshShape lastShape = MeshShape::Box;
+        int stillFrames = 0;
+        unsigned bakedInto = 0; // the cached map's generation that holds this caster, 0 for none
+    };
+    ShadowTrack shadowTrack;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -35,6 +35,11 @@ public:
     std::vector<MeshRenderer*> meshes;
     std::vector<ParticleSystem*> particles;
     std::vector<Billboard*> billboards;
+
+    // The renderer's cached shadow map of still casters: its generation (0 before the first), and
+    // whether a baked caster has gone away since it was drawn.
+    unsigned shadowGeneration = 0;
+    bool shadowCacheStale = false;
 };
 
 } // namespace shoreline

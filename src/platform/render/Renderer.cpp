@@ -115,10 +115,18 @@ struct Renderer::Impl {
     GLsizeiptr lineCapacity = 0;
     GLuint skyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
+    // Depth of the still casters alone, copied under the moving ones each frame.
+    GLuint cacheFbo = 0, cacheTex = 0;
     int shadowSize = 0;
+    bool cacheValid = false;
+    int cacheCount = 0;
+    glm::mat4 cacheLight{0.f};
+    unsigned lastGeneration = 0;
 
     std::vector<Instance> visible[kShapeCount];
     std::vector<Instance> casters[kShapeCount];
+    std::vector<Instance> stillCasters[kShapeCount];
+    std::vector<MeshRenderer*> stillOwners;
     std::vector<Instance> upload;
     std::vector<ParticleInstance> particles;
     std::vector<LineVertex> lines;
@@ -126,7 +134,10 @@ struct Renderer::Impl {
     bool Build(const RenderSettings& settings);
     void Release();
     void EnsureShadowMap(int size);
-    void Collect(const Frustum& view, const Frustum* light, float minCasterRadius);
+    // Sorts meshes into the view's and the light's lists; rebuild turns true when the cached map
+    // of still casters no longer matches them.
+    void Collect(const Frustum& view, const Frustum* light, const RenderSettings& settings, bool& rebuild);
+    void DrawCasters(const std::vector<Instance>* lists, const size_t* at);
     void Draw(const RenderSettings& settings, const RenderView& view);
 };
 
@@ -262,15 +273,14 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
     return true;
 }
 
-void Renderer::Impl::EnsureShadowMap(int size) {
-    size = std::clamp(size, 256, 4096);
-    if (shadowTex && shadowSize == size) return;
-    if (!shadowTex) {
-        glGenTextures(1, &shadowTex);
-        glGenFramebuffers(1, &shadowFbo);
+namespace {
+
+void MakeDepthTarget(GLuint& tex, GLuint& fbo, int size) {
+    if (!tex) {
+        glGenTextures(1, &tex);
+        glGenFramebuffers(1, &fbo);
     }
-    shadowSize = size;
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     // Linear compare gives 2×2 percentage-closer filtering for free.
@@ -280,11 +290,22 @@ void Renderer::Impl::EnsureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
+
+void Renderer::Impl::EnsureShadowMap(int size) {
+    size = std::clamp(size, 256, 4096);
+    if (shadowTex && shadowSize == size) return;
+    shadowSize = size;
+    MakeDepthTarget(shadowTex, shadowFbo, size);
+    MakeDepthTarget(cacheTex, cacheFbo, size);
+    cacheValid = false;
 }
 
 void Renderer::Impl::Release() {
@@ -300,23 +321,39 @@ void Renderer::Impl::Release() {
     glDeleteBuffers(4, buffers);
     GLuint arrays[] = {particleVao, lineVao, skyVao};
     glDeleteVertexArrays(3, arrays);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    for (GLuint* tex : {&shadowTex, &cacheTex})
+        if (*tex) glDeleteTextures(1, tex);
+    for (GLuint* fbo : {&shadowFbo, &cacheFbo})
+        if (*fbo) glDeleteFramebuffers(1, fbo);
     instanceVbo = particleQuad = particleVbo = lineVbo = particleVao = lineVao = skyVao = 0;
-    shadowTex = shadowFbo = 0;
+    shadowTex = shadowFbo = cacheTex = cacheFbo = 0;
+    cacheValid = false;
     shadowSize = 0;
     instanceCapacity = particleCapacity = lineCapacity = 0;
 }
 
-void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, float minCasterRadius) {
+void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, const RenderSettings& settings,
+                             bool& rebuild) {
     for (int i = 0; i < kShapeCount; ++i) {
         visible[i].clear();
         casters[i].clear();
+        stillCasters[i].clear();
     }
+    stillOwners.clear();
     RenderWorld* world = RenderWorld::Find();
     if (!world) return;
-    for (const MeshRenderer* mr : world->meshes) {
+    const bool cache = light && settings.shadowCache;
+    const unsigned generation = cache ? world->shadowGeneration : 0u;
+    for (MeshRenderer* mr : world->meshes) {
         const glm::mat4 m = mr->MeshToWorld();
+        MeshRenderer::ShadowTrack& track = mr->shadowTrack;
+        if (m == track.lastMatrix && mr->shape == track.lastShape) {
+            if (track.stillFrames < settings.shadowSettleFrames) ++track.stillFrames;
+        } else {
+            track.lastMatrix = m;
+            track.lastShape = mr->shape;
+            track.stillFrames = 0;
+        }
         const glm::vec3 centre{m[3]};
         const float scale = std::sqrt(
             std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
@@ -325,8 +362,12 @@ void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, float mi
         if (shape < 0 || shape >= kShapeCount) continue;
         const float radius = MeshBuilder::BoundingRadius(mr->shape) * scale;
         const bool seen = view.Sees(centre, radius);
-        const bool casts =
-            light && mr->castShadows && mr->shape != MeshShape::Plane && light->Sees(centre, radius);
+        const bool casts = light && mr->castShadows && mr->shape != MeshShape::Plane &&
+                           radius >= settings.shadowCasterMinRadius && light->Sees(centre, radius);
+        const bool settled = cache && casts && track.stillFrames >= settings.shadowSettleFrames;
+        const bool baked = generation != 0 && track.bakedInto == generation;
+        // Moved, switched off or newly settled: the cached map no longer shows exactly the still set.
+        if (baked != settled) rebuild = true;
         if (!seen && !casts) {
             ++stats.culled;
             continue;
@@ -334,8 +375,33 @@ void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, float mi
         const glm::mat4 t = glm::transpose(m);
         const Instance inst{t[0], t[1], t[2], mr->color};
         if (seen) visible[shape].push_back(inst);
-        if (casts) casters[shape].push_back(inst);
+        if (settled) {
+            stillCasters[shape].push_back(inst);
+            stillOwners.push_back(mr);
+        } else if (casts) {
+            casters[shape].push_back(inst);
+        }
     }
+}
+
+void Renderer::Impl::DrawCasters(const std::vector<Instance>* lists, const size_t* at) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    // The light's view has no mirror: outside faces wind counter-clockwise. Drawing back faces
+    // into the map keeps lit fronts free of acne.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
+    for (int i = 0; i < kShapeCount; ++i) {
+        if (lists[i].empty()) continue;
+        glBindVertexArray(meshes[i].vao);
+        SetInstanceAttribs(GLintptr(at[i] * sizeof(Instance)));
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(lists[i].size()));
+        ++stats.drawCalls;
+        stats.shadowCasters += int(lists[i].size());
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
 }
 
 void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view) {
@@ -344,8 +410,8 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     const Frustum viewFrustum(viewProj);
     const glm::vec3 sunDir = glm::normalize(settings.sunDirection);
 
-    // The shadow square follows where the camera looks on the ground, snapped to whole texels so
-    // shadow edges do not crawl while the camera glides.
+    // The shadow square follows where the camera looks on the ground in coarse steps, so the cached
+    // map stays valid between steps, and snapped to whole texels so shadow edges do not crawl.
     glm::mat4 lightViewProj{1.f};
     const bool shadowsOn = settings.shadows;
     if (shadowsOn) {
@@ -355,6 +421,8 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
             float t = std::min(-view.position.y / view.forward.y, 80.f);
             focus = view.position + view.forward * std::max(t, 0.f);
         }
+        if (settings.shadowSnapStep > 0.f)
+            focus = glm::round(focus / settings.shadowSnapStep) * settings.shadowSnapStep;
         const float r = settings.shadowDistance;
         const glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
         const glm::mat4 lightView = glm::lookAt(focus - sunDir * 120.f, focus, up);
@@ -368,18 +436,42 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
         lightViewProj = lightProj * lightView;
     }
     const Frustum lightFrustum(lightViewProj);
-    Collect(viewFrustum, shadowsOn ? &lightFrustum : nullptr, settings.shadowCasterMinRadius);
+    RenderWorld* world = RenderWorld::Find();
+    const bool useCache = shadowsOn && settings.shadowCache && world;
+    bool rebuild = useCache && (!cacheValid || lightViewProj != cacheLight || world->shadowCacheStale);
+    Collect(viewFrustum, shadowsOn ? &lightFrustum : nullptr, settings, rebuild);
+    if (useCache && rebuild) {
+        // A fresh generation disowns every caster baked before, wherever it is now.
+        world->shadowGeneration = ++lastGeneration;
+        world->shadowCacheStale = false;
+        for (MeshRenderer* mr : stillOwners)
+            mr->shadowTrack.bakedInto = lastGeneration;
+        cacheLight = lightViewProj;
+        cacheValid = true;
+        cacheCount = int(stillOwners.size());
+    } else if (!useCache) {
+        if (world) world->shadowGeneration = 0;
+        cacheValid = false;
+        cacheCount = 0;
+    }
+    stats.shadowCached = cacheCount;
+    stats.shadowCacheRebuilt = useCache && rebuild;
 
-    // One upload for both passes: the visible instances of each shape, then its casters.
+    // One upload for every pass: the visible instances of each shape, its moving casters, and its
+    // still casters when the cached map is redrawn.
     upload.clear();
-    size_t visibleAt[kShapeCount], castersAt[kShapeCount];
+    size_t visibleAt[kShapeCount], castersAt[kShapeCount], stillAt[kShapeCount];
+    bool moving = false;
     for (int i = 0; i < kShapeCount; ++i) {
         visibleAt[i] = upload.size();
         upload.insert(upload.end(), visible[i].begin(), visible[i].end());
         castersAt[i] = upload.size();
         upload.insert(upload.end(), casters[i].begin(), casters[i].end());
+        stillAt[i] = upload.size();
+        if (stats.shadowCacheRebuilt)
+            upload.insert(upload.end(), stillCasters[i].begin(), stillCasters[i].end());
         stats.meshInstances += int(visible[i].size());
-        stats.shadowCasters += int(casters[i].size());
+        moving = moving || !casters[i].empty();
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     const GLsizeiptr bytes = GLsizeiptr(upload.size() * sizeof(Instance));
@@ -398,29 +490,32 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
+    // The map the lit pass reads: the cached one alone when nothing moving casts.
+    GLuint shadowRead = shadowTex;
     if (shadowsOn) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.f);
-        // The light's view has no mirror: outside faces wind counter-clockwise. Drawing back faces
-        // into the map keeps lit fronts free of acne.
-        glFrontFace(GL_CCW);
-        glCullFace(GL_FRONT);
         shadow.Use();
         shadow.Set("uLightViewProj", lightViewProj);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        for (int i = 0; i < kShapeCount; ++i) {
-            if (casters[i].empty()) continue;
-            glBindVertexArray(meshes[i].vao);
-            SetInstanceAttribs(GLintptr(castersAt[i] * sizeof(Instance)));
-            glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
-                                    GLsizei(casters[i].size()));
-            ++stats.drawCalls;
+        if (stats.shadowCacheRebuilt) {
+            glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawCasters(stillCasters, stillAt);
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glCullFace(GL_BACK);
+        const bool cached = useCache && cacheCount > 0;
+        if (cached && !moving) {
+            shadowRead = cacheTex;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            if (cached) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
+                glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize,
+                                  GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            } else {
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+            DrawCasters(casters, castersAt);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -443,7 +538,7 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     lit.Set("uFogColor", settings.skyHorizon);
     lit.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowTex : 0);
+    glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowRead : 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (MeshShape shape : kDrawOrder) {
         const int i = static_cast<int>(shape);
@@ -494,7 +589,7 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
 
     // Particles: blended over everything opaque, without writing depth.
     particles.clear();
-    if (RenderWorld* world = RenderWorld::Find())
+    if (world)
         for (const ParticleSystem* ps : world->particles)
             for (const auto& p : ps->particles()) {
                 const float size = ps->SizeAt(p);

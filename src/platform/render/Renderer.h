@@ -36,6 +36,13 @@ struct RenderSettings {
     // Parts smaller than this (bounding radius, metres) cast no shadow: stripes, hands and bolts
     // cost a whole shadow pass of triangles for a few dark pixels.
     float shadowCasterMinRadius = 0.2f;
+    // Casters that kept still this many frames are drawn once into a cached map; only moving ones
+    // are drawn each frame on top of a copy of it.
+    bool shadowCache = true;
+    int shadowSettleFrames = 20;
+    // The shadow square moves in steps of this many metres, so the cached map stays valid while
+    // the camera follows the player; each step redraws it once.
+    float shadowSnapStep = 4.f;
     float fogStart = 120.f;
     float fogEnd = 420.f;
 };
@@ -43,7 +50,9 @@ struct RenderSettings {
 struct RenderStats {
     int drawCalls = 0;
     int meshInstances = 0; // drawn in the main pass
-    int shadowCasters = 0;
+    int shadowCasters = 0; // drawn into the shadow map this frame
+    int shadowCached = 0;  // still casters served from the cached map
+    bool shadowCacheRebuilt = false;
     int culled = 0; // outside both the view and the shadow volume
     int particles = 0;
 };

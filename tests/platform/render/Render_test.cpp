@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -281,6 +282,87 @@ TEST_F(RenderTest, InstancesAreBatchedByShapeAndCulledOutsideTheView) {
     EXPECT_EQ(s.culled, 30);
     // Shadow + main passes for box and cone, the sand plane, sea and sky.
     EXPECT_EQ(s.drawCalls, 2 + 2 + 1 + 1 + 1);
+}
+
+// Still casters are drawn once into a cached map; the frame must look as if every caster were
+// drawn each frame. The sea moves with time, so these frames leave it out.
+TEST_F(RenderTest, CachedShadowsMatchDrawingEveryCasterEachFrame) {
+    BuildBeach();
+    engine.BeginBatch();
+    for (int i = 0; i < 6; ++i)
+        Mesh("Cone", MeshShape::Cone, {-4.f + 1.5f * float(i), 0.5f, 3.f}, {0.6f, 1.f, 0.6f}, kRed);
+    GameObject& walker = Mesh("Walker", MeshShape::Capsule, {3.f, 1.f, 1.f}, {0.5f, 2.f, 0.5f}, kRed);
+    engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.sea = false;
+    int rebuilds = 0;
+    for (int i = 0; i < renderer.settings.shadowSettleFrames + 5; ++i) {
+        walker.transform().localPosition.z = 1.f - 0.05f * float(i); // never still
+        Frame();
+        rebuilds += renderer.stats().shadowCacheRebuilt ? 1 : 0;
+    }
+    EXPECT_EQ(rebuilds, 2) << "once at the start, once when the still set has settled";
+    EXPECT_EQ(renderer.stats().shadowCached, 7) << "the cube and the cones";
+    EXPECT_EQ(renderer.stats().shadowCasters, 1) << "only the walker is drawn into the map this frame";
+
+    // A camera glide inside one step of the shadow square keeps the cache.
+    camera->transform().localPosition.x += 0.3f;
+    Frame();
+    EXPECT_FALSE(renderer.stats().shadowCacheRebuilt);
+    const Picture cached = Shoot("shadow-cached.png");
+    renderer.settings.shadowCache = false;
+    Frame();
+    EXPECT_EQ(renderer.stats().shadowCached, 0);
+    const Picture direct = Shoot("shadow-direct.png");
+    ASSERT_EQ(cached.rgba.size(), direct.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < cached.rgba.size(); ++i)
+        if (std::abs(int(cached.rgba[i]) - int(direct.rgba[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0u) << "the cached map gives the same frame";
+}
+
+// A caster baked into the cached map that moves, hides, stops casting or is destroyed must take
+// its shadow with it on the next frames.
+TEST_F(RenderTest, CachedShadowLeavesWithItsCaster) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> change;
+    };
+    const Case cases[] = {
+        {"moved", [](GameObject& cube) { cube.transform().localPosition.x += 6.f; }},
+        {"deactivated", [](GameObject& cube) { cube.SetActive(false); }},
+        {"castShadows off", [](GameObject& cube) { cube.GetComponent<MeshRenderer>()->castShadows = false; }},
+        {"destroyed", [](GameObject& cube) { Destroy(cube); }},
+    };
+    BuildBeach();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.sea = false;
+    const glm::vec3 shadowSpot{-1.4f, 0.f, -1.25f}, litSpot{2.2f, 0.f, -1.8f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* cube = nullptr;
+        for (auto& o : engine.activeScene().objects())
+            if (o->name == "Cube" && !o->IsDestroyed()) cube = o.get();
+        if (!cube) {
+            engine.BeginBatch();
+            cube = &Mesh("Cube", MeshShape::Box, {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, kRed);
+            engine.EndBatch();
+        }
+        cube->SetActive(true);
+        cube->transform().localPosition = {0.f, 1.f, 0.f};
+        cube->GetComponent<MeshRenderer>()->castShadows = true;
+        for (int i = 0; i < renderer.settings.shadowSettleFrames + 2; ++i)
+            Frame();
+        ASSERT_GE(renderer.stats().shadowCached, 1) << "the cube is baked";
+        const Picture before = Shoot("shadow-before.png");
+        ASSERT_LT(AtWorld(before, shadowSpot).Brightness(), AtWorld(before, litSpot).Brightness() * 8 / 10);
+        c.change(*cube);
+        Frame();
+        Frame(); // a destroy lands at the end of the first frame
+        const Picture after = Shoot("shadow-after.png");
+        const Pixel spot = AtWorld(after, shadowSpot), lit = AtWorld(after, litSpot);
+        EXPECT_GE(spot.Brightness(), lit.Brightness() * 95 / 100) << "no shadow left: " << spot << " " << lit;
+    }
 }
 
 TEST_F(RenderTest, PauseStopsGameTimeAndRestoresTheScale) {
