@@ -1,0 +1,115 @@
+// The on-screen inventory: counts and panel visibility per currency, the ledger showing restored counts
+// through it, and the coin counter's punch (one per burst of changes, always back to its rest scale).
+#include "CashFixture.h"
+
+#include "cash/InventoryPanelManager.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Text.h"
+
+namespace shoreline::test {
+namespace {
+
+class InventoryPanelsTest : public CashTest {
+protected:
+    // Replaces the fake panels before the hub wakes, so the ledger loads into the real ones.
+    void SetUp() override {
+        CoreTest::SetUp();
+        Input::State().Reset();
+        engine->BeginBatch();
+        game = BuildGameScene();
+        GameObject& hud = engine->CreateGameObject("HUD");
+        hud.AddComponent<Canvas>();
+        panels =
+            &engine->CreateGameObject("Inventory", &hud.transform()).AddComponent<InventoryPanelManager>();
+        for (Currencies currency : {Currencies::COINS, Currencies::SURFBOARD}) {
+            GameObject& panel = engine->CreateGameObject(EnumName(currency) + "Panel", &hud.transform());
+            panel.AddComponent<Panel>();
+            GameObject& count = engine->CreateGameObject("Count", &panel.transform());
+            Text& text = count.AddComponent<Text>();
+            count.transform().localScale = glm::vec3(1.2f);
+            panels->m_InventoryPanels.push_back({currency, panel, text});
+            layout[currency] = &panel;
+            texts[currency] = &text;
+        }
+        game.currency->m_InventoryManager = *panels;
+        settings->SetInt(SaveKeys::CurrencyCountKey("COINS"), 42);
+        engine->EndBatch();
+    }
+
+    InventoryPanelManager* panels = nullptr;
+    std::map<Currencies, GameObject*> layout;
+    std::map<Currencies, Text*> texts;
+};
+
+TEST_F(InventoryPanelsTest, LedgerShowsRestoredCountsAndEveryChange) {
+    EXPECT_EQ(texts[Currencies::COINS]->text, "42");
+    EXPECT_TRUE(layout[Currencies::COINS]->activeSelf());
+    EXPECT_EQ(texts[Currencies::SURFBOARD]->text, "0");
+    EXPECT_FALSE(layout[Currencies::SURFBOARD]->activeSelf()) << "no surfboards, no surfboard panel";
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 8);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "50");
+}
+
+TEST_F(InventoryPanelsTest, CountsAndVisibility) {
+    struct Case {
+        Currencies currency;
+        int count;
+        const char* text;
+        bool visible;
+    };
+    const Case cases[] = {
+        {Currencies::COINS, 0, "0", true},        {Currencies::COINS, 1234, "1234", true},
+        {Currencies::COINS, -5, "-5", true},      {Currencies::SURFBOARD, 3, "3", true},
+        {Currencies::SURFBOARD, 0, "0", false},   {Currencies::SURFBOARD, 2, "2", true},
+        {Currencies::SURFBOARD, -1, "-1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EnumName(c.currency) + " " + std::to_string(c.count));
+        panels->UpdateCurrencyText(c.currency, c.count);
+        EXPECT_EQ(texts[c.currency]->text, c.text);
+        EXPECT_EQ(layout[c.currency]->activeSelf(), c.visible);
+    }
+    // The coin panel comes back even if something hid it.
+    layout[Currencies::COINS]->SetActive(false);
+    panels->UpdateCurrencyText(Currencies::COINS, 0);
+    EXPECT_TRUE(layout[Currencies::COINS]->activeSelf());
+}
+
+TEST_F(InventoryPanelsTest, BurstOfChangesGivesOnePunchThatEndsOnTheRestScale) {
+    Transform& counter = texts[Currencies::COINS]->transform();
+    const glm::vec3 rest(1.2f);
+    // The restored counts already punched once at load; let it finish.
+    RunFor(0.3f, 0.005f);
+    EXPECT_FALSE(panels->IsPunching());
+    EXPECT_EQ(counter.localScale, rest);
+
+    int punches = 0;
+    bool wasPunching = false;
+    float largest = 0.f;
+    auto watch = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.005f); ++i) {
+            Frame(0.005f);
+            if (panels->IsPunching() && !wasPunching) ++punches;
+            wasPunching = panels->IsPunching();
+            largest = std::max(largest, counter.localScale.x);
+        }
+    };
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 1);
+    watch(0.05f);
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 1); // within 0.15 s: the same punch
+    panels->UpdateCurrencyText(Currencies::SURFBOARD, 2);          // any currency punches the coin counter
+    watch(0.3f);
+    EXPECT_EQ(punches, 1);
+    EXPECT_GT(largest, 1.3f) << "the counter did swell";
+    EXPECT_EQ(counter.localScale, rest);
+
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 1);
+    watch(0.3f);
+    EXPECT_EQ(punches, 2) << "a later change punches again";
+    EXPECT_EQ(counter.localScale, rest);
+}
+
+} // namespace
+} // namespace shoreline::test
