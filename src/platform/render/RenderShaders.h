@@ -15,22 +15,25 @@ namespace shoreline::shaders {
     "vec3 ToWorld(vec3 p) { vec4 q = vec4(p, 1.0); return vec3(dot(iRow0, q), dot(iRow1, q), dot(iRow2, "    \
     "q)); }\n"
 
-inline constexpr const char* kMeshVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(
+// Solids have no normals in their vertices: a flat face's normal is the cross product of the
+// world position's screen derivatives, so corners are shared between faces and shaded once. Planes
+// (seen from both sides) keep one normal from their instance so both sides light alike.
+inline constexpr const char* kLitVertexBody = R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+#ifdef PLANE
 out vec3 vNormal;
-out vec4 vColor;
+#endif
+flat out vec4 vColor;
 out vec3 vWorld;
 out vec4 vLight;
 void main() {
     vec3 world = ToWorld(aPosition);
-    // Columns of the linear part are axis * scale; dividing by their squared length undoes the scale
-    // without an inverse per vertex.
-    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+#ifdef PLANE
+    // The plane's +Y through the inverse transpose: the middle column divided by its squared length.
     vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
-    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
-    vNormal = c0 * (aNormal.x / max(dot(c0, c0), 1e-8)) + c1 * (aNormal.y / max(dot(c1, c1), 1e-8)) +
-              c2 * (aNormal.z / max(dot(c2, c2), 1e-8));
+    vNormal = c1 / max(dot(c1, c1), 1e-8);
+#endif
     vColor = iColor;
     vWorld = world;
     vLight = uLightViewProj * vec4(world, 1.0);
@@ -38,9 +41,11 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+inline constexpr const char* kLitFragmentBody = R"(
+#ifdef PLANE
 in vec3 vNormal;
-in vec4 vColor;
+#endif
+flat in vec4 vColor;
 in vec3 vWorld;
 in vec4 vLight;
 uniform sampler2DShadow uShadow;
@@ -60,7 +65,12 @@ float Shadow(float ndl) {
     return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 void main() {
+#ifdef PLANE
     vec3 n = normalize(vNormal);
+#else
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uCameraPos - vWorld) < 0.0) n = -n; // culling leaves only faces turned to the eye
+#endif
     float ndl = max(dot(n, -uSunDir), 0.0);
     float lit = ndl > 0.0 ? Shadow(ndl) : 1.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -69,6 +79,9 @@ void main() {
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
 }
 )";
+
+// The lit programs are put together at start-up: version line, "#define PLANE" for planes, these.
+inline constexpr const char* kInstanceAttribs = SHORELINE_INSTANCE_ATTRIBS;
 
 inline constexpr const char* kShadowVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(
 uniform mat4 uLightViewProj;

@@ -34,6 +34,11 @@ namespace {
 
 constexpr int kShapeCount = 6;
 constexpr int kSeaCells = 128;
+// The sea is cut into blocks of cells so the part behind the camera is never sent.
+constexpr int kSeaBlocks = 8;
+constexpr int kSeaBlockCells = kSeaCells / kSeaBlocks;
+// Highest crest above the sea level: the sum of the wave amplitudes in the sea shader.
+constexpr float kSeaWaveHeight = 0.36f;
 // Planes are ground and signs' backs: drawn after everything that may cover them, never cast.
 constexpr MeshShape kDrawOrder[kShapeCount] = {MeshShape::Box,     MeshShape::Cylinder, MeshShape::Cone,
                                                MeshShape::Capsule, MeshShape::Sphere,   MeshShape::Plane};
@@ -59,18 +64,35 @@ struct MeshGpu {
     GLsizei vertexCount = 0; // indices when ibo is set
 };
 
-// Corners shared by triangles of one flat face become one vertex, so the driver's vertex cache
-// shades each only once.
-void Index(const std::vector<MeshVertex>& triangles, std::vector<MeshVertex>& vertices,
+// Software GL shades vertices on the drawing thread, once per distinct index in a batch: corners
+// shared by any faces become one vertex (the shaders get face normals from derivatives).
+void Index(const std::vector<MeshVertex>& triangles, std::vector<glm::vec3>& vertices,
            std::vector<uint16_t>& indices) {
-    std::map<std::array<float, 6>, uint16_t> seen;
+    std::map<std::array<float, 3>, uint16_t> seen;
     for (const MeshVertex& v : triangles) {
-        std::array<float, 6> key{v.position.x, v.position.y, v.position.z,
-                                 v.normal.x,   v.normal.y,   v.normal.z};
-        auto [it, added] = seen.emplace(key, uint16_t(vertices.size()));
-        if (added) vertices.push_back(v);
+        auto [it, added] = seen.emplace(std::array<float, 3>{v.position.x, v.position.y, v.position.z},
+                                        uint16_t(vertices.size()));
+        if (added) vertices.push_back(v.position);
         indices.push_back(it->second);
     }
+}
+
+// The unit sea grid, its triangles ordered block by block so any run of blocks is one index range.
+void SeaGrid(std::vector<glm::vec3>& vertices, std::vector<uint16_t>& indices) {
+    const int n = kSeaCells + 1;
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x)
+            vertices.push_back({float(x) / kSeaCells - 0.5f, 0.f, float(z) / kSeaCells - 0.5f});
+    for (int bz = 0; bz < kSeaBlocks; ++bz)
+        for (int bx = 0; bx < kSeaBlocks; ++bx)
+            for (int z = bz * kSeaBlockCells; z < (bz + 1) * kSeaBlockCells; ++z)
+                for (int x = bx * kSeaBlockCells; x < (bx + 1) * kSeaBlockCells; ++x) {
+                    const auto at = [n](int cx, int cz) { return uint16_t(cz * n + cx); };
+                    // Counter-clockwise seen from above (+Y), as MeshBuilder::Grid.
+                    for (uint16_t i :
+                         {at(x, z), at(x + 1, z + 1), at(x + 1, z), at(x, z), at(x, z + 1), at(x + 1, z + 1)})
+                        indices.push_back(i);
+                }
 }
 
 struct Frustum {
@@ -104,9 +126,11 @@ struct Renderer::Impl {
     std::string error;
     RenderStats stats;
 
-    GlProgram lit, shadow, sea, sky, particle, line;
+    GlProgram lit, litPlane, shadow, sea, sky, particle, line;
     MeshGpu meshes[kShapeCount];
     MeshGpu seaGrid;
+    std::vector<GLsizei> seaCounts;
+    std::vector<const void*> seaOffsets;
     GLuint instanceVbo = 0;
     GLsizeiptr instanceCapacity = 0;
     GLuint particleVao = 0, particleQuad = 0, particleVbo = 0;
@@ -179,12 +203,19 @@ void Renderer::ReleaseGpu() {
 }
 
 bool Renderer::Impl::Build(const RenderSettings& settings) {
+    const std::string litVs =
+        std::string("#version 330 core\n") + shaders::kInstanceAttribs + shaders::kLitVertexBody;
+    const std::string litFs = std::string("#version 330 core\n") + shaders::kLitFragmentBody;
+    const std::string planeVs = std::string("#version 330 core\n#define PLANE\n") +
+                                shaders::kInstanceAttribs + shaders::kLitVertexBody;
+    const std::string planeFs = std::string("#version 330 core\n#define PLANE\n") + shaders::kLitFragmentBody;
     struct {
         GlProgram* program;
         const char* name;
         const char* vs;
         const char* fs;
-    } programs[] = {{&lit, "lit", shaders::kMeshVertex, shaders::kLitFragment},
+    } programs[] = {{&lit, "lit", litVs.c_str(), litFs.c_str()},
+                    {&litPlane, "plane", planeVs.c_str(), planeFs.c_str()},
                     {&shadow, "shadow", shaders::kShadowVertex, shaders::kShadowFragment},
                     {&sea, "sea", shaders::kSeaVertex, shaders::kSeaFragment},
                     {&sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
@@ -197,34 +228,29 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
 
     glGenBuffers(1, &instanceVbo);
-    auto upload = [](MeshGpu& gpu, const std::vector<MeshVertex>& triangles, bool indexed) {
-        std::vector<MeshVertex> vertices;
-        std::vector<uint16_t> indices;
-        if (indexed)
-            Index(triangles, vertices, indices);
-        else
-            vertices = triangles;
+    auto upload = [](MeshGpu& gpu, const std::vector<glm::vec3>& vertices,
+                     const std::vector<uint16_t>& indices) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
         glBindVertexArray(gpu.vao);
-        if (indexed) {
-            glGenBuffers(1, &gpu.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)),
-                         indices.data(), GL_STATIC_DRAW);
-        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(glm::vec3)), vertices.data(),
                      GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        gpu.vertexCount = GLsizei(indexed ? indices.size() : vertices.size());
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+        gpu.vertexCount = GLsizei(indices.size());
     };
+    std::vector<glm::vec3> vertices;
+    std::vector<uint16_t> indices;
     for (int i = 0; i < kShapeCount; ++i) {
-        upload(meshes[i], MeshBuilder::Build(static_cast<MeshShape>(i)), true);
+        vertices.clear();
+        indices.clear();
+        Index(MeshBuilder::Build(static_cast<MeshShape>(i)), vertices, indices);
+        upload(meshes[i], vertices, indices);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (GLuint a = 2; a < 6; ++a) {
             glEnableVertexAttribArray(a);
@@ -232,7 +258,12 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
         SetInstanceAttribs(0);
     }
-    upload(seaGrid, MeshBuilder::Grid(kSeaCells), false);
+    vertices.clear();
+    indices.clear();
+    SeaGrid(vertices, indices);
+    upload(seaGrid, vertices, indices);
+    seaCounts.reserve(kSeaBlocks * kSeaBlocks);
+    seaOffsets.reserve(kSeaBlocks * kSeaBlocks);
 
     const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     glGenVertexArrays(1, &particleVao);
@@ -309,7 +340,7 @@ void Renderer::Impl::EnsureShadowMap(int size) {
 }
 
 void Renderer::Impl::Release() {
-    for (GlProgram* p : {&lit, &shadow, &sea, &sky, &particle, &line})
+    for (GlProgram* p : {&lit, &litPlane, &shadow, &sea, &sky, &particle, &line})
         p->Release();
     for (MeshGpu* m : {&meshes[0], &meshes[1], &meshes[2], &meshes[3], &meshes[4], &meshes[5], &seaGrid}) {
         glDeleteVertexArrays(1, &m->vao);
@@ -525,18 +556,20 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    lit.Use();
-    lit.Set("uViewProj", viewProj);
-    lit.Set("uLightViewProj", lightViewProj);
-    lit.Set("uShadow", 0);
-    lit.Set("uShadowOn", shadowsOn ? 1.f : 0.f);
-    lit.Set("uSunDir", sunDir);
-    lit.Set("uSunColor", settings.sunColor);
-    lit.Set("uAmbientSky", settings.ambientSky);
-    lit.Set("uAmbientGround", settings.ambientGround);
-    lit.Set("uCameraPos", view.position);
-    lit.Set("uFogColor", settings.skyHorizon);
-    lit.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+    for (GlProgram* p : {&litPlane, &lit}) {
+        p->Use();
+        p->Set("uViewProj", viewProj);
+        p->Set("uLightViewProj", lightViewProj);
+        p->Set("uShadow", 0);
+        p->Set("uShadowOn", shadowsOn ? 1.f : 0.f);
+        p->Set("uSunDir", sunDir);
+        p->Set("uSunColor", settings.sunColor);
+        p->Set("uAmbientSky", settings.ambientSky);
+        p->Set("uAmbientGround", settings.ambientGround);
+        p->Set("uCameraPos", view.position);
+        p->Set("uFogColor", settings.skyHorizon);
+        p->Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowRead : 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -544,7 +577,10 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
         const int i = static_cast<int>(shape);
         if (visible[i].empty()) continue;
         // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
-        if (shape == MeshShape::Plane) glDisable(GL_CULL_FACE);
+        if (shape == MeshShape::Plane) {
+            glDisable(GL_CULL_FACE);
+            litPlane.Use();
+        }
         glBindVertexArray(meshes[i].vao);
         SetInstanceAttribs(GLintptr(visibleAt[i] * sizeof(Instance)));
         glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
@@ -569,11 +605,37 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
         sea.Set("uCameraPos", view.position);
         sea.Set("uFogColor", settings.skyHorizon);
         sea.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
-        glDisable(GL_CULL_FACE);
-        glBindVertexArray(seaGrid.vao);
-        glDrawArrays(GL_TRIANGLES, 0, seaGrid.vertexCount);
-        glEnable(GL_CULL_FACE);
-        ++stats.drawCalls;
+        // Runs of blocks that may show, each one index range.
+        seaCounts.clear();
+        seaOffsets.clear();
+        const float block = settings.seaSize / kSeaBlocks;
+        const float blockRadius = glm::length(glm::vec2(block * 0.5f, block * 0.5f)) + kSeaWaveHeight;
+        const GLsizei blockIndices = kSeaBlockCells * kSeaBlockCells * 6;
+        for (int b = 0; b < kSeaBlocks * kSeaBlocks; ++b) {
+            const glm::vec3 blockCentre = centre +
+                                          glm::vec3((float(b % kSeaBlocks) + 0.5f) * block, 0.f,
+                                                    (float(b / kSeaBlocks) + 0.5f) * block) -
+                                          glm::vec3(settings.seaSize * 0.5f, 0.f, settings.seaSize * 0.5f);
+            if (!viewFrustum.Sees(blockCentre, blockRadius)) continue;
+            const auto offset =
+                reinterpret_cast<const void*>(size_t(b) * size_t(blockIndices) * sizeof(uint16_t));
+            if (!seaCounts.empty() &&
+                static_cast<const char*>(seaOffsets.back()) + size_t(seaCounts.back()) * sizeof(uint16_t) ==
+                    offset)
+                seaCounts.back() += blockIndices;
+            else {
+                seaCounts.push_back(blockIndices);
+                seaOffsets.push_back(offset);
+            }
+        }
+        if (!seaCounts.empty()) {
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(seaGrid.vao);
+            glMultiDrawElements(GL_TRIANGLES, seaCounts.data(), GL_UNSIGNED_SHORT, seaOffsets.data(),
+                                GLsizei(seaCounts.size()));
+            glEnable(GL_CULL_FACE);
+            ++stats.drawCalls;
+        }
     }
 
     // Sky last among the opaque passes: only pixels nothing else covered remain at depth 1.
