@@ -1,5 +1,6 @@
 // The lesson car: seating, the random course, the acceleration, cone hits, the return with the customer
 // let out last, carving, the next customer in the same step, and never keeping a customer for ever.
+#include "cash/CashCounter.h"
 #include "lessons/car/CarScene.h"
 
 #include <map>
@@ -187,6 +188,25 @@ TEST_F(CarTest, DrivesBackStraightensAndOnlyThenLetsTheCustomerOut) {
     EXPECT_FLOAT_EQ(r.follower->currentPosition(), 0.f);
     Frames(3);
     EXPECT_LT(glm::distance(r.car->transform().position(), r.start->position()), 0.05f);
+}
+
+TEST_F(CarTest, TheCustomerLetOutWalksToTheLanesCashCounterBeforeLeaving) {
+    CarRig r = BuildCar(true, 1);
+    engine->BeginBatch();
+    GameObject& counterObject = engine->CreateGameObject("CashCounter");
+    counterObject.transform().localPosition = {12.f, 0.f, -8.f};
+    auto& counter = counterObject.AddComponent<CashCounter>();
+    counter.m_CustomerPosition = Point("PayHere", {12.f, 0.f, -6.f});
+    engine->EndBatch();
+    r.lane->m_CashCounter = Ref<CashCounter>(&counter);
+    FillLane(r);
+    IACustomer* c = SeatCustomer(r);
+    ASSERT_GT(RunDrive(r), 0.f);
+    EXPECT_EQ(c->GetCurrentState(), S::RETURN_TO_LANE);
+    EXPECT_EQ(c->GetCashCounter(), &counter);
+    EXPECT_EQ(c->GetCashToPay(), 12);
+    ASSERT_GT(RunUntil([&] { return c->GetCurrentState() == S::RETURN_TO_EXIT; }, 15.f), 0.f);
+    EXPECT_LE(Flat(c->transform().position(), counter.m_CustomerPosition->position()), c->m_SDNormal + 0.3f);
 }
 
 TEST_F(CarTest, TheNextQueuedCustomerIsHandedOverInTheStepTheCarIsFree) {
