@@ -1,13 +1,15 @@
 // Entry point of the game executable: the engine's app plus what the game adds to it
 // (debug mode, the autoplay bot, and the names scenario scripts may use).
-#include "core/CurrencyManager.h"
+#include "autoplay/AutoplayDriver.h"
 #include "core/Currencies.h"
+#include "core/CurrencyManager.h"
 #include "core/DevMode.h"
 #include "core/GameSDK.h"
 #include "platform/app/App.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
 
+#include <memory>
 #include <string>
 
 using namespace shoreline;
@@ -53,5 +55,8 @@ int main(int argc, char** argv) {
     AppHooks hooks;
     hooks.configure = [](const AppOptions& options) { DevMode::enabled = options.dev; };
     hooks.scriptBindings = MakeScriptBindings();
+    hooks.makeAutoplay = [](GameSession&) -> std::unique_ptr<FrameDriver> {
+        return std::make_unique<AutoplayDriver>();
+    };
     return RunApp(argc, argv, hooks);
 }

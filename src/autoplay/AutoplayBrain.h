@@ -1,0 +1,52 @@
+// The autoplay bot's decisions: one observation of the school in, one place to walk to out. A small state
+// machine that finishes a task (fill the stack, empty it on the lane, ...) before it picks the next one.
+#pragma once
+
+#include "autoplay/BotObservation.h"
+
+#include <glm/glm.hpp>
+
+#include <string_view>
+
+namespace shoreline {
+
+enum class BotState { Idle, FetchCones, PlaceCones, PickCustomers, DropCustomers, CollectCash };
+
+std::string_view BotStateName(BotState state);
+
+struct BotGoal {
+    BotState state = BotState::Idle;
+    // No target: stand where you are.
+    bool hasTarget = false;
+    glm::vec3 target{0.f};
+    // Close enough to let go of the stick.
+    float arriveRadius = 0.4f;
+    BotObservation::Id targetId = 0;
+};
+
+class AutoplayBrain {
+public:
+    static constexpr float kZoneArriveRadius = 0.5f;
+    static constexpr float kTouchArriveRadius = 0.25f;
+
+    BotGoal Decide(const BotObservation& obs);
+
+    BotState state() const { return m_State; }
+    // Game time the current state began.
+    float stateSince() const { return m_StateSince; }
+    int stateChanges() const { return m_StateChanges; }
+
+private:
+    // The current task still has work to do.
+    bool StillWorthIt(const BotObservation& obs) const;
+    BotState Choose(const BotObservation& obs) const;
+    void ChangeState(BotState next, const BotObservation& obs);
+    BotGoal GoalFor(const BotObservation& obs);
+
+    BotState m_State = BotState::Idle;
+    float m_StateSince = 0.f;
+    int m_StateChanges = 0;
+    BotObservation::Id m_TargetId = 0;
+};
+
+} // namespace shoreline

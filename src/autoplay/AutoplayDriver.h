@@ -1,0 +1,73 @@
+// The --autoplay player: each frame it reads the scene, asks the brain where to go, and steers there
+// with the gamepad stick along a navigation path. It keeps the run's numbers for the summary line.
+#pragma once
+
+#include "autoplay/AutoplayBrain.h"
+#include "autoplay/AutoplaySteering.h"
+#include "autoplay/SceneObserver.h"
+#include "platform/app/App.h"
+
+#include <array>
+#include <string>
+
+namespace shoreline {
+
+struct AutoplayStats {
+    int coinsEarned = 0; // every rise of the ledger's coin count
+    int coinsSpent = 0;  // every fall
+    int coins = 0;       // the ledger now
+    float firstCoinTime = -1.f;
+    // When the ledger first held AutoplayDriver::affordTarget coins.
+    float affordTime = -1.f;
+    int stuckEvents = 0;
+    int frames = 0;
+    std::array<float, 6> secondsIn{}; // game time spent in each BotState
+};
+
+class AutoplayDriver : public FrameDriver {
+public:
+    // How long without headway before the bot backs off and tries again.
+    static constexpr float kStuckTime = 2.f;
+    static constexpr float kStuckProgress = 0.3f;
+    static constexpr float kUnstickTime = 0.6f;
+    static constexpr float kRepathInterval = 0.5f;
+
+    // The coin count worth timing (the first map block's price).
+    int affordTarget = 150;
+
+    void BeforeFrame(GameSession& session) override;
+    void AfterFrame(GameSession& session) override;
+    std::string Summary() const override;
+
+    const AutoplayStats& stats() const { return m_Stats; }
+    const SceneTally& tally() const { return m_Observer.tally(); }
+    const SceneObserver& observer() const { return m_Observer; }
+    const AutoplayBrain& brain() const { return m_Brain; }
+    const BotObservation& lastObservation() const { return m_Obs; }
+    const BotGoal& lastGoal() const { return m_Goal; }
+    glm::vec2 lastStick() const { return m_Stick; }
+
+private:
+    glm::vec2 SteerTo(const BotGoal& goal, float time);
+    void Repath(glm::vec3 from, glm::vec3 to, float time);
+
+    SceneObserver m_Observer;
+    AutoplayBrain m_Brain;
+    AutoplaySteering m_Steering;
+    BotObservation m_Obs;
+    BotGoal m_Goal;
+    glm::vec2 m_Stick{0.f};
+    AutoplayStats m_Stats;
+
+    float m_NextRepath = 0.f;
+    BotObservation::Id m_PathTargetId = 0;
+    float m_BestRemaining = 0.f;
+    float m_ProgressSince = 0.f;
+    float m_UnstickUntil = -1.f;
+    glm::vec2 m_UnstickStick{0.f};
+    bool m_LedgerSeen = false;
+    int m_LastCoins = 0;
+    float m_LastTime = 0.f;
+};
+
+} // namespace shoreline
