@@ -74,8 +74,9 @@ void CashCounter::CreateCoinsSpontaneously(int count, glm::vec3 spawnPos) {
             break;
         }
         coin->CoinValue = 1;
-        coin->gameObject().SetActive(true);
+        // Placed before it wakes, so its body appears there instead of sweeping across the counter.
         coin->transform().SetPosition(spawnPos);
+        coin->gameObject().SetActive(true);
         m_CoinsBySingleCustomer.emplace_back(*coin);
         m_CoinsOnCounter.emplace_back(*coin);
         batch.push_back({Ref<CoinPickup>(*coin), m_ArrangementCounterIndex++});
