@@ -11,6 +11,9 @@
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(CurrencyManager);
+// The HUD's panels and flights are wired to the ledger from scene data.
+SHORELINE_REGISTER_REF_TYPE(ICurrencyPanels);
+SHORELINE_REGISTER_REF_TYPE(ICurrencyMover);
 
 namespace {
 SettingsStore* Store() {
