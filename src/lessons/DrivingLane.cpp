@@ -10,8 +10,9 @@ namespace shoreline {
 SHORELINE_REGISTER_COMPONENT(DrivingLane);
 
 void DrivingLane::Start() {
-    m_NumberOfDrivesLeft = 0;
     m_MaxNumberOfDrivesToGive = 2;
+    // A lane filled before its first frame keeps the lessons it was given.
+    if (!m_IsLaneReady) m_NumberOfDrivesLeft = 0;
     SetDrivesLeftText();
 }
 
@@ -50,7 +51,7 @@ void DrivingLane::OnDriveComplete() {
     m_NumberOfDrivesLeft -= 1;
     SetDrivesLeftText();
     m_HasCustomerWaiting = false;
-    if (m_NumberOfDrivesLeft == 0) {
+    if (m_NumberOfDrivesLeft <= 0) {
         m_ConesAddedInLane = 0;
         m_NumberOfDrivesLeft = 0;
         m_HasCustomerWaiting = false;

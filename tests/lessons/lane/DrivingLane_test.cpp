@@ -51,6 +51,24 @@ TEST_F(DrivingLaneTest, TheLaneIsReadyWithTwoLessonsOnceEveryPlaceholderHasACone
     EXPECT_EQ(rig.car->drivesStarted, 0) << "no customer, no drive";
 }
 
+TEST_F(DrivingLaneTest, ALaneFilledBeforeItsFirstFrameKeepsItsLessonsAndStillTakesTheConesBack) {
+    Begin();
+    pool = &MakePool({ConeType::ORANGE, ConeType::BLUE});
+    rig = MakeLane({ConeType::ORANGE, ConeType::BLUE, ConeType::ORANGE});
+    End();
+    FillAll(); // awake, not started yet
+    Frame();
+    EXPECT_TRUE(rig.lane->IsLaneReadyWithCones());
+    EXPECT_EQ(Label(), "2/2");
+    Drive();
+    Drive();
+    EXPECT_EQ(Label(), "0/2");
+    EXPECT_FALSE(rig.lane->IsLaneReadyWithCones());
+    Seconds(1.f);
+    for (ConePlaceholder* p : rig.placeholders)
+        EXPECT_FALSE(p->HasConeInPlace());
+}
+
 TEST_F(DrivingLaneTest, ASeatedCustomerDrivesTheMomentTheLastConeIsAddedBeforeItLands) {
     Build();
     Fill(0);
