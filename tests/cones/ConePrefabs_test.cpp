@@ -34,6 +34,7 @@ TEST_F(ConePrefabsTest, APoolStorageAndPlaceholderBuiltFromThePrefabsRunTheConeL
             {"ConeType": "GREEN", "ConePrefab": {"prefab": "cone_green"}},
             {"ConeType": "YELLOW", "ConePrefab": {"prefab": "cone_yellow"}}]}]},
         {"name": "WorldPool", "components": [{"type": "WorldPool", "m_ConePool": "pool"}]},
+        {"name": "Ground", "layer": 8, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
         {"id": "storage", "prefab": "cone_storage", "position": [-6, 0, 4]},
         {"id": "slot", "prefab": "cone_placeholder", "name": "Slot", "position": [4, 0, 0],
          "overrides": [{"type": "ConePlaceholder", "m_ConeTypeRequired": "BLUE"}]}
@@ -69,6 +70,12 @@ TEST_F(ConePrefabsTest, APoolStorageAndPlaceholderBuiltFromThePrefabsRunTheConeL
     slot->AddConeInPlace(*blue, false);
     Seconds(0.5f);
     EXPECT_FALSE(blue->GetRB()->isKinematic);
+    Seconds(2.f);
+    // Set free, it stands still on its slot.
+    const glm::vec3 at = blue->transform().position();
+    EXPECT_LT(glm::distance(at, slot->m_Arrangement->position()), 0.05f)
+        << at.x << " " << at.y << " " << at.z;
+    EXPECT_GT((blue->transform().rotation() * glm::vec3(0.f, 1.f, 0.f)).y, 0.99f) << "upright";
     EXPECT_TRUE(ConeCensus::Take(*pool).problems().empty());
 }
 

@@ -1,0 +1,66 @@
+// The shipped game scene as a player meets it: stations that share the sand leave each other alone.
+#include "cones/ConePool.h"
+#include "lessons/ConePlaceholder.h"
+#include "platform/app/GameSession.h"
+#include "platform/app/Paths.h"
+#include "platform/input/Input.h"
+#include "platform/object/GameObject.h"
+#include "platform/object/Transform.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace shoreline::test {
+namespace {
+
+constexpr float kStep = 1.f / 60.f;
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("shoreline-scene-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
+        ASSERT_TRUE(session->Start()) << session->error();
+        Run(1.f); // boot, then the game scene
+        ASSERT_NE(ConePool::FromScene(), nullptr) << "the game scene is up";
+    }
+    void TearDown() override {
+        Input::State().Reset();
+        session.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i)
+            session->Step(kStep);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<GameSession> session;
+};
+
+TEST_F(GameSceneTest, APlacedConeStandsOnItsSlotThroughItsRewardBurst) {
+    GameObject* slotObject = session->engine().FindByPath("Lane1/ConePlaceholder");
+    ASSERT_NE(slotObject, nullptr);
+    auto* slot = slotObject->GetComponent<ConePlaceholder>();
+    ASSERT_NE(slot, nullptr);
+    IStackableItem* cone = ConePool::FromScene()->GetItemFromPool(slot->GetConeTypeRequired());
+    ASSERT_NE(cone, nullptr);
+    cone->transform().SetPosition(slot->transform().position() + glm::vec3(0.f, 1.5f, -1.f));
+    cone->gameObject().SetActive(true);
+    slot->AddConeInPlace(*cone, true); // pays: coins burst out of the slot
+    Run(3.f);
+    const glm::vec3 at = cone->transform().position();
+    EXPECT_LT(glm::distance(at, slot->m_Arrangement->position()), 0.1f)
+        << "at " << at.x << ", " << at.y << ", " << at.z;
+    EXPECT_GT((cone->transform().rotation() * glm::vec3(0.f, 1.f, 0.f)).y, 0.99f) << "upright";
+    EXPECT_FALSE(cone->GetRB()->isKinematic);
+}
+
+} // namespace
+} // namespace shoreline::test
