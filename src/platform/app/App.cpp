@@ -33,10 +33,11 @@ std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHo
 }
 
 // One loop for every mode. Headless runs take fixed 1/60 s steps with no wall clock, so the same seed and
-// input give the same run; a window (real or offscreen, for --screenshot) takes real frame times.
+// input give the same run; so do screenshot runs, whose frame count must mean the same game time on any
+// machine. Only a window someone plays in takes real frame times.
 int RunLoop(const AppOptions& options, FrameDriver* driver, GameSession& session, Window* window) {
     constexpr float kStep = 1.f / 60.f;
-    const bool realTime = window && !options.headless;
+    const bool realTime = window && !options.headless && options.screenshot.empty();
     long frame = 0;
     while (!g_stopRequested) {
         if (window && !window->PollEvents(session.engine())) break;
