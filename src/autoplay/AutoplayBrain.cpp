@@ -114,6 +114,10 @@ bool AutoplayBrain::StillWorthIt(const BotObservation& obs) const {
     case BotState::PlaceCones:
         return CarryingNeeded(obs);
     case BotState::PickCustomers:
+        // The one chosen is fetched even when others joined on the way and took the queue's room;
+        // otherwise whoever stands behind the crowd is never reached.
+        if (obs.customersFollowing < obs.customerCapacity && ById(obs.waitingCustomers, m_TargetId))
+            return true;
         return WantsMoreCustomers(obs);
     case BotState::DropCustomers: {
         const Obs::DropPoint* d = ById(obs.dropPoints, m_TargetId);
@@ -192,8 +196,9 @@ BotGoal AutoplayBrain::GoalFor(const BotObservation& obs) {
     };
     switch (m_State) {
     case BotState::Idle:
+        // Waiting near the counter, not on it: its middle is the kiosk, which no one can walk into.
         if (const Obs::Counter* c = ById(obs.counters, m_TargetId))
-            aim(c->id, c->position, kZoneArriveRadius);
+            aim(c->id, c->position, kIdleArriveRadius);
         break;
     case BotState::FetchCones:
         if (const Obs::Storage* s = ById(obs.storages, m_TargetId))
@@ -209,7 +214,11 @@ BotGoal AutoplayBrain::GoalFor(const BotObservation& obs) {
     }
     case BotState::PickCustomers: {
         const Obs::Customer* c = ById(obs.waitingCustomers, m_TargetId);
-        if (!c) c = Nearest(obs.waitingCustomers, obs.player, [](const Obs::Customer&) { return true; });
+        // First come, first served: the nearest first would leave whoever stands at the far side of the
+        // crowd waiting for ever. Others on the way join as the player walks over them.
+        if (!c)
+            for (const Obs::Customer& w : obs.waitingCustomers)
+                if (!c || w.waited > c->waited) c = &w;
         if (c) aim(c->id, c->position, kTouchArriveRadius);
         break;
     }

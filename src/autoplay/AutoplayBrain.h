@@ -28,6 +28,7 @@ class AutoplayBrain {
 public:
     static constexpr float kZoneArriveRadius = 0.5f;
     static constexpr float kTouchArriveRadius = 0.25f;
+    static constexpr float kIdleArriveRadius = 2.5f;
 
     BotGoal Decide(const BotObservation& obs);
 

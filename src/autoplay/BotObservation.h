@@ -31,6 +31,8 @@ struct BotObservation {
     struct Customer {
         Id id = 0;
         glm::vec3 position{0.f};
+        // How long it has stood there, as a player sees who came first.
+        float waited = 0.f;
     };
     struct DropPoint {
         Id id = 0;

@@ -195,7 +195,7 @@ void SceneObserver::Observe(float time, BotObservation& out) {
             out.emptyPlaceholders.push_back({IdOf(*p), p->transform().position(), p->GetConeTypeRequired()});
     for (const CustomerWatch& w : m_Customers)
         if (const IACustomer* c = w.customer.Get(); c && c->IsAvailableForPickup() && !c->HasHelperAssigned)
-            out.waitingCustomers.push_back({IdOf(*c), c->transform().position()});
+            out.waitingCustomers.push_back({IdOf(*c), c->transform().position(), time - w.since});
     for (size_t i = 0; i < m_DropPoints.size(); ++i)
         if (const CustomerDropPoint* d = m_DropPoints[i].Get(); d && d->isActiveAndEnabled())
             out.dropPoints.push_back({m_DropZones[i].id, m_DropZones[i].position,
