@@ -74,7 +74,41 @@ const Obs::Storage* StorageForStock(const Obs& obs) {
     return Nearest(obs.storages, obs.player, [](const Obs::Storage& s) { return s.cones > 0; });
 }
 
+float DistanceToSegment2(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
+    const glm::vec2 ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 1e-6f ? glm::clamp(glm::dot(ap, ab) / len2, 0.f, 1.f) : 0.f;
+    const glm::vec2 d = ap - ab * t;
+    return glm::dot(d, d);
+}
+
 } // namespace
+
+bool AutoplayBrain::DetourAround(const BotObservation& obs, const Obs::Customer& target, glm::vec3& out) {
+    // Everyone walked over joins the group; when those on the straight way would fill it, the one chosen
+    // is left behind again. Then go round the crowd to the chosen one's side first.
+    const int slots = obs.customerCapacity - obs.customersFollowing;
+    int inTheWay = 0;
+    glm::vec2 centre(0.f);
+    int crowd = 0;
+    for (const Obs::Customer& other : obs.waitingCustomers) {
+        if (other.id == target.id) continue;
+        if (DistanceToSegment2(other.position, obs.player, target.position) < kTouchReach * kTouchReach)
+            ++inTheWay;
+        if (FlatDistance2(other.position, target.position) < kCrowdRadius * kCrowdRadius) {
+            centre += glm::vec2(other.position.x, other.position.z);
+            ++crowd;
+        }
+    }
+    if (inTheWay < slots || crowd == 0) return false;
+    centre /= static_cast<float>(crowd);
+    glm::vec2 away = glm::vec2(target.position.x, target.position.z) - centre;
+    if (glm::dot(away, away) < 1e-4f) away = glm::vec2(target.position.x - obs.player.x, target.position.z - obs.player.z);
+    if (glm::dot(away, away) < 1e-4f) return false;
+    away = glm::normalize(away);
+    out = target.position + glm::vec3(away.x, 0.f, away.y) * kDetourDistance;
+    return true;
+}
 
 std::string_view BotStateName(BotState state) {
     switch (state) {
@@ -219,7 +253,20 @@ BotGoal AutoplayBrain::GoalFor(const BotObservation& obs) {
         if (!c)
             for (const Obs::Customer& w : obs.waitingCustomers)
                 if (!c || w.waited > c->waited) c = &w;
-        if (c) aim(c->id, c->position, kTouchArriveRadius);
+        if (!c) break;
+        if (m_DetourFor != c->id) {
+            m_DetourFor = c->id;
+            m_DetourDone = false;
+        }
+        glm::vec3 detour;
+        if (!m_DetourDone && DetourAround(obs, *c, detour)) {
+            if (FlatDistance2(obs.player, detour) > kDetourReached * kDetourReached) {
+                aim(c->id, detour, kTouchArriveRadius);
+                break;
+            }
+            m_DetourDone = true;
+        }
+        aim(c->id, c->position, kTouchArriveRadius);
         break;
     }
     case BotState::DropCustomers:

@@ -29,6 +29,13 @@ public:
     static constexpr float kZoneArriveRadius = 0.5f;
     static constexpr float kTouchArriveRadius = 0.25f;
     static constexpr float kIdleArriveRadius = 2.5f;
+    // A customer this close to the player's way is walked over.
+    static constexpr float kTouchReach = 1.1f;
+    // Customers this close to the chosen one stand in its crowd.
+    static constexpr float kCrowdRadius = 4.f;
+    // The point beside the crowd, on the chosen one's side, reached before walking up to it.
+    static constexpr float kDetourDistance = 1.8f;
+    static constexpr float kDetourReached = 0.6f;
 
     BotGoal Decide(const BotObservation& obs);
 
@@ -43,11 +50,15 @@ private:
     BotState Choose(const BotObservation& obs) const;
     void ChangeState(BotState next, const BotObservation& obs);
     BotGoal GoalFor(const BotObservation& obs);
+    // Where to walk first so the customer chosen is not crowded out by those in the way.
+    bool DetourAround(const BotObservation& obs, const BotObservation::Customer& target, glm::vec3& out);
 
     BotState m_State = BotState::Idle;
     float m_StateSince = 0.f;
     int m_StateChanges = 0;
     BotObservation::Id m_TargetId = 0;
+    BotObservation::Id m_DetourFor = 0;
+    bool m_DetourDone = false;
 };
 
 } // namespace shoreline

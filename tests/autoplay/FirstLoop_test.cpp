@@ -173,10 +173,10 @@ TEST_P(FirstLoopSeeds, TheBotPlaysTheLoopAndEveryCoinAndConeIsAccountedFor) {
     Quit();
     EXPECT_EQ(StoredCoins(), std::optional<int>(before));
     EXPECT_GE(before, coins);
-    std::printf("seed %llu: %s\n  %d ledger checks, %d fills, longest wait for pickup %.0f s, at most %d cones "
-                "between holders\n",
+    std::printf("seed %llu: %s\n  %d ledger checks, %d fills, longest wait for pickup %.0f s (passed over by at most %d), "
+                "at most %d cones between holders\n",
                 static_cast<unsigned long long>(GetParam()), driver->Summary().c_str(), watch->quietChecks,
-                watch->fills, static_cast<double>(watch->LongestIn(CustomerStates::WAITING)),
+                watch->fills, static_cast<double>(watch->LongestIn(CustomerStates::WAITING)), watch->maxOvertaken,
                 watch->maxConesInFlight);
 }
 

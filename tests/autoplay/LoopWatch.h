@@ -33,10 +33,12 @@ inline std::string CoinsKey() {
 }
 
 // How long a customer may stay in one state before it counts as stuck. Walks take well under half a
-// minute on this beach; states that wait for the player get more, as the bot has other work too.
+// minute on this beach; states that wait for the player get more, as the bot has other work too. Waiting
+// for pickup is bounded by how fast one lane serves the crowd; being passed over is watched apart.
 inline float StateLimit(CustomerStates state) {
     switch (state) {
     case CustomerStates::WAITING:
+        return 180.f;
     case CustomerStates::PICKED_UP:
     case CustomerStates::WAITING_IN_DROPPOINT:
     case CustomerStates::DRIVING:
@@ -51,6 +53,8 @@ public:
     // A reward is paid when the placed cone lands, 0.3 s after the fill.
     static constexpr float kRewardLanding = 0.5f;
     static constexpr float kCensusInterval = 30.f;
+    // Customers who came later and were picked first, before one waiting counts as forgotten.
+    static constexpr int kOvertakeLimit = 9;
 
     struct Customer {
         Ref<IACustomer> ref;
@@ -58,6 +62,7 @@ public:
         float since = 0.f;
         bool seated = false;
         bool paid = false;
+        int overtaken = 0; // while waiting, by customers who began waiting later
     };
 
     ~LoopWatch() { Detach(); }
@@ -208,6 +213,7 @@ public:
     int paid = 0;
     int paidValue = 0;
     int seatedEver = 0;
+    int maxOvertaken = 0;
     float firstCoinTime = -1.f;
     float firstLessonTime = -1.f;
     int quietChecks = 0;
@@ -254,6 +260,8 @@ private:
                     if (!lane || c->GetCashToPay() != lane->GetCashPrice())
                         Fault("a customer paid " + std::to_string(c->GetCashToPay()) + " for a lesson");
                 }
+                if (k.state == CustomerStates::WAITING && state == CustomerStates::PICKED_UP) Picked(k);
+                if (state == CustomerStates::WAITING) k.overtaken = 0;
                 if (state == CustomerStates::DRIVING && !k.seated) {
                     k.seated = true;
                     ++seatedEver;
@@ -271,6 +279,15 @@ private:
             }
         }
         std::erase_if(customers, [](const Customer& k) { return !k.ref; });
+    }
+
+    void Picked(const Customer& picked) {
+        for (Customer& other : customers) {
+            if (&other == &picked || other.state != CustomerStates::WAITING || other.since >= picked.since) continue;
+            maxOvertaken = std::max(maxOvertaken, ++other.overtaken);
+            if (other.overtaken == kOvertakeLimit + 1)
+                Fault("a waiting customer was passed over by " + std::to_string(other.overtaken) + " who came later");
+        }
     }
 
     GameSession* m_Session = nullptr;
