@@ -1,8 +1,13 @@
-// Frame time of a busy beach at 1280×720 through Mesa's software GL (SDL_VIDEODRIVER=offscreen):
-// 500 cones, 40 walking characters, 10 cars, 30 world labels and 4 looping particle bursts.
-// Counters give the median split of a frame; FirstFrame gives process start to first shown frame.
+// Frame time at 1280×720 through Mesa's software GL (SDL_VIDEODRIVER=offscreen) of a busy beach (500 cones,
+// 40 walking characters, 10 cars, 30 world labels and 4 looping particle bursts) and of the shipped game
+// scene seen from its own camera. Counters give the median split of a frame; FirstFrame gives process
+// start to first shown frame, FirstGameFrame session start to the first shown frame of the game scene.
+#include "platform/app/GameSession.h"
+#include "platform/app/Paths.h"
 #include "platform/app/Screen.h"
 #include "platform/camera/Camera.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputModule.h"
 #include "platform/object/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/CharacterRig.h"
@@ -21,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -121,7 +127,8 @@ void BuildStressScene(Engine& e) {
     for (int i = 0; i < 30; ++i) {
         GameObject& label = e.CreateGameObject("Label", &canvas.transform());
         auto& text = label.AddComponent<Text>();
-        text.text = "$" + std::to_string(10 * (i + 1));
+        text.text = std::to_string(10 * (i + 1));
+        text.text.insert(0, 1, '$'); // not "$" + ...: GCC 12 warns falsely (-Wrestrict) on that
         text.fontSize = 28.f;
         text.bold = i % 2 == 0;
         text.worldTarget = anchors[size_t(i) % anchors.size()];
@@ -184,7 +191,11 @@ struct Session {
     }
 };
 
+Session* StressWindow();
+void CloseWindows();
+
 void BM_FirstFrame(benchmark::State& state) {
+    CloseWindows();
     for (auto _ : state) {
         auto session = std::make_unique<Session>();
         if (!session->open) {
@@ -197,23 +208,8 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Arg 0: shadows (1 on), arg 1: sea (1 on); the full look is (1, 1).
-void BM_StressFrame(benchmark::State& state) {
-    static Session* session = new Session(); // one window for every run of this benchmark
-    if (!session->open) {
-        state.SkipWithError("no GL context (SDL_VIDEODRIVER=offscreen)");
-        return;
-    }
-    RenderSettings& settings = session->engine.GetModule<Renderer>().settings;
-    settings.shadows = state.range(0) != 0;
-    settings.sea = state.range(1) != 0;
-    for (int i = 0; i < 10; ++i)
-        session->Frame(); // warm up caches and buffers
-    std::vector<FrameTimes> times;
-    for (auto _ : state) {
-        session->Frame();
-        times.push_back(session->engine.GetModule<FrameProfiler>().last());
-    }
+// The median split of the frames timed, and what the last one drew.
+void ReportFrames(benchmark::State& state, Engine& engine, const std::vector<FrameTimes>& times) {
     auto median = [&](auto field) {
         std::vector<float> v;
         for (const auto& t : times)
@@ -226,19 +222,157 @@ void BM_StressFrame(benchmark::State& state) {
     state.counters["physics_ms"] = median([](const FrameTimes& t) { return t.physics; });
     state.counters["navigation_ms"] = median([](const FrameTimes& t) { return t.navigation; });
     state.counters["render_ms"] = median([](const FrameTimes& t) { return t.render; });
-    const RenderStats& s = session->engine.GetModule<Renderer>().stats();
+    const RenderStats& s = engine.GetModule<Renderer>().stats();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["instances"] = s.meshInstances;
+    state.counters["shadow_drawn"] = s.shadowCasters;
+    state.counters["shadow_cached"] = s.shadowCached;
     state.counters["particles"] = s.particles;
     state.counters["width"] = Screen::width();
 }
+
+// Arg 0: shadows (1 on), arg 1: sea (1 on), arg 2: the still casters' shadow cache (1 on); the full look
+// is (1, 1, 1).
+void BM_StressFrame(benchmark::State& state) {
+    Session* session = StressWindow();
+    if (!session->open) {
+        state.SkipWithError("no GL context (SDL_VIDEODRIVER=offscreen)");
+        return;
+    }
+    RenderSettings& settings = session->engine.GetModule<Renderer>().settings;
+    settings.shadows = state.range(0) != 0;
+    settings.sea = state.range(1) != 0;
+    settings.shadowCache = state.range(2) != 0;
+    for (int i = 0; i < 30; ++i)
+        session->Frame(); // warm up caches and buffers; still casters settle into the shadow cache
+    std::vector<FrameTimes> times;
+    for (auto _ : state) {
+        session->Frame();
+        times.push_back(session->engine.GetModule<FrameProfiler>().last());
+    }
+    ReportFrames(state, session->engine, times);
+}
 BENCHMARK(BM_StressFrame)
-    ->ArgNames({"shadows", "sea"})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 0})
+    ->ArgNames({"shadows", "sea", "cache"})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The game as the executable runs it with a window: the boot scene, then the game scene from its camera.
+struct GameWindow {
+    std::filesystem::path dir;
+    std::unique_ptr<GameSession> session;
+    Window window;
+    std::string error;
+    int frame = 0;
+    GameWindow() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dir = std::filesystem::temp_directory_path() / ("shoreline-render-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
+        if (!session->Start()) {
+            error = session->error();
+            return;
+        }
+        InputModule::Ensure();
+        WindowOptions options;
+        options.vsync = false;
+        if (!window.Open(session->engine(), options)) error = "no GL context (SDL_VIDEODRIVER=offscreen)";
+    }
+    ~GameWindow() {
+        Input::State().Reset();
+        session->Quit();
+        window.Close();
+        std::filesystem::remove_all(dir);
+    }
+    bool InGame() { return session->engine().activeScene().name == "game"; }
+    // One frame as the game loop runs it; a walking player strolls a wide circle with the camera following.
+    void Frame(bool walking) {
+        window.PollEvents(session->engine());
+        Input::State().SetGamepadConnected(true, false);
+        const float a = float(frame++) * 0.01f;
+        Input::State().SetGamepadStick(walking ? glm::vec2(std::cos(a), std::sin(a)) : glm::vec2(0.f));
+        session->Step(1.f / 60.f);
+        window.Present();
+        auto start = std::chrono::steady_clock::now();
+        session->engine().GetModule<Renderer>().FinishGpu();
+        float s = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+        session->engine().GetModule<FrameProfiler>().AddPresentTime(s);
+    }
+};
+
+// One window for every run of a benchmark, and only one at a time: the window owns the process's
+// debug UI backend, which a second open window would initialise twice.
+std::unique_ptr<Session> g_stress;
+std::unique_ptr<GameWindow> g_game;
+void CloseWindows() {
+    g_stress.reset();
+    g_game.reset();
+}
+GameWindow* GameSceneWindow() {
+    g_stress.reset();
+    if (!g_game) g_game = std::make_unique<GameWindow>();
+    return g_game.get();
+}
+
+void BM_FirstGameFrame(benchmark::State& state) {
+    CloseWindows();
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto game = std::make_unique<GameWindow>();
+        if (!game->error.empty()) {
+            state.SkipWithError(game->error.c_str());
+            return;
+        }
+        int frames = 0;
+        while (!game->InGame() && frames < 600) {
+            game->Frame(false);
+            ++frames;
+        }
+        game->Frame(false); // the game scene's first frame
+        state.counters["session_start_to_game_frame_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.counters["boot_frames"] = frames;
+        state.counters["since_process_start_ms"] = SecondsSinceProcessStart() * 1000.0;
+        if (!game->InGame()) state.SkipWithError("the game scene never loaded");
+    }
+}
+BENCHMARK(BM_FirstGameFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Arg 0: the player stands at the spawn with the base in view (0), or walks a 10 m circle through it with
+// the camera following (1). Two seconds of play first: the camera blend and the start-up tweens are over
+// and the still parts of the beach sit in the shadow cache.
+void BM_GameSceneFrame(benchmark::State& state) {
+    GameWindow* game = GameSceneWindow();
+    if (!game->error.empty()) {
+        state.SkipWithError(game->error.c_str());
+        return;
+    }
+    const bool walking = state.range(0) != 0;
+    for (int i = 0; i < 120; ++i)
+        game->Frame(walking);
+    if (!game->InGame()) {
+        state.SkipWithError("the game scene never loaded");
+        return;
+    }
+    std::vector<FrameTimes> times;
+    for (auto _ : state) {
+        game->Frame(walking);
+        times.push_back(game->session->engine().GetModule<FrameProfiler>().last());
+    }
+    ReportFrames(state, game->session->engine(), times);
+    state.counters["objects"] = double(game->session->engine().objectCount());
+}
+Session* StressWindow() {
+    g_game.reset();
+    if (!g_stress) g_stress = std::make_unique<Session>();
+    return g_stress.get();
+}
+
+BENCHMARK(BM_GameSceneFrame)->ArgNames({"walking"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 } // namespace shoreline
