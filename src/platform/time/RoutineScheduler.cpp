@@ -18,15 +18,25 @@ constexpr float kTimeEpsilon = 1e-5f;
 // Free lists per 64-byte size class up to 2 KiB; bigger frames go to the heap.
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
+// Statics destroyed after the pool may still free frames; those go straight back to the heap.
+constinit bool g_poolGone = false;
+struct FramePool {
+    std::array<std::vector<void*>, kClasses> lists;
+    ~FramePool() {
+        for (auto& list : lists)
+            for (void* p : list) ::operator delete(p);
+        g_poolGone = true;
+    }
+};
 std::array<std::vector<void*>, kClasses>& FreeLists() {
-    static std::array<std::vector<void*>, kClasses> lists;
-    return lists;
+    static FramePool pool;
+    return pool.lists;
 }
 } // namespace
 
 void* AllocateRoutineFrame(std::size_t size) {
     std::size_t c = (size + kClass - 1) / kClass;
-    if (c >= kClasses) return ::operator new(size);
+    if (c >= kClasses || g_poolGone) return ::operator new(size);
     auto& list = FreeLists()[c];
     if (!list.empty()) {
         void* p = list.back();
@@ -39,7 +49,7 @@ void* AllocateRoutineFrame(std::size_t size) {
 
 void FreeRoutineFrame(void* p, std::size_t size) {
     std::size_t c = (size + kClass - 1) / kClass;
-    if (c >= kClasses) {
+    if (c >= kClasses || g_poolGone) {
         ::operator delete(p);
         return;
     }
