@@ -11,7 +11,8 @@ namespace {
 class CoinPouchTest : public CashTest {
 protected:
     // A pouch at `at` with `count` coins; the coins at odd places are worth 3, the others 1.
-    CoinPouch& BuildPouch(int count, glm::vec3 at = {0.f, 0.f, 0.f}) {
+    // Null when the pouch was already taken and removed itself at start.
+    Ref<CoinPouch> BuildPouch(int count, glm::vec3 at = {0.f, 0.f, 0.f}) {
         engine->BeginBatch();
         if (!HapticManager::Instance()) engine->CreateGameObject("Haptics").AddComponent<HapticManager>();
         CoinPickup& special = MakeCoinTemplate("SpecialCoin");
@@ -31,10 +32,12 @@ protected:
             pouch.m_CoinArrangements.emplace_back(p.transform());
         }
         engine->EndBatch();
+        Ref<CoinPouch> built = pouch;
         Frame(); // Start makes the coins
-        for (size_t i = 0; i < pouch.m_CoinsInPouch.size(); ++i)
-            if (i % 2 == 1) pouch.m_CoinsInPouch[i]->CoinValue = 3;
-        return pouch;
+        if (built)
+            for (size_t i = 0; i < built->m_CoinsInPouch.size(); ++i)
+                if (i % 2 == 1) built->m_CoinsInPouch[i]->CoinValue = 3;
+        return built;
     }
     static int PouchValue(int count) { return count + 2 * (count / 2); }
     int PouchesInScene() const { return static_cast<int>(engine->FindObjectsOfType<CoinPouch>(true).size()); }
@@ -76,7 +79,9 @@ TEST_F(CashTest, CollectedCoinSendsOneIconAddsItsValueAndHides) {
 }
 
 TEST_F(CoinPouchTest, PouchEmptiesInAQuickRunOnceAndDisappears) {
-    CoinPouch& pouch = BuildPouch(20);
+    Ref<CoinPouch> built = BuildPouch(20);
+    ASSERT_TRUE(built);
+    CoinPouch& pouch = *built;
     ASSERT_EQ(pouch.m_CoinsInPouch.size(), 20u);
     for (int i = 0; i < 20; ++i) {
         Transform& coin = pouch.m_CoinsInPouch[i]->transform();
@@ -120,8 +125,8 @@ TEST_F(CoinPouchTest, TakenPouchNeverComesBackAfterARestart) {
     Restart();
     game = BuildGameScene();
     EXPECT_EQ(Coins(), PouchValue(6));
-    BuildPouch(6);
-    EXPECT_EQ(PouchesInScene(), 0) << "destroyed at start, before any coin is made";
+    EXPECT_FALSE(BuildPouch(6)) << "destroyed at start, before any coin is made";
+    EXPECT_EQ(PouchesInScene(), 0);
     EXPECT_TRUE(engine->FindObjectsOfType<CoinPickup>().empty());
     RunFor(0.5f);
     EXPECT_EQ(Coins(), PouchValue(6));
@@ -131,7 +136,9 @@ TEST_F(CoinPouchTest, UntakenPouchIsBackOnEveryStart) {
     BuildPouch(4);
     Restart();
     game = BuildGameScene();
-    CoinPouch& pouch = BuildPouch(4);
+    Ref<CoinPouch> built = BuildPouch(4);
+    ASSERT_TRUE(built);
+    CoinPouch& pouch = *built;
     EXPECT_EQ(pouch.m_CoinsInPouch.size(), 4u);
     EXPECT_FALSE(settings->HasKey(CoinPouch::KEY_COIN_POUCH_STATUS));
 }
