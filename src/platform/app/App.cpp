@@ -38,6 +38,11 @@ std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHo
 int RunLoop(const AppOptions& options, FrameDriver* driver, GameSession& session, Window* window) {
     constexpr float kStep = 1.f / 60.f;
     const bool realTime = window && !options.headless && options.screenshot.empty();
+    // The window hands the renderer's GL names back through the engine, so it closes before the session ends.
+    auto end = [&](bool abandon) {
+        if (window) window->Close();
+        abandon ? session.Abandon() : session.Quit();
+    };
     long frame = 0;
     while (!g_stopRequested) {
         if (window && !window->PollEvents(session.engine())) break;
@@ -45,7 +50,7 @@ int RunLoop(const AppOptions& options, FrameDriver* driver, GameSession& session
         session.Step(realTime ? window->FrameDelta() : kStep);
         if (session.failed()) {
             std::fprintf(stderr, "%s\n", session.error().c_str());
-            session.Abandon();
+            end(true);
             return 2;
         }
         if (driver) driver->AfterFrame(session);
@@ -53,13 +58,13 @@ int RunLoop(const AppOptions& options, FrameDriver* driver, GameSession& session
         bool last = (options.frames >= 0 && frame >= options.frames) ||
                     (options.seconds >= 0 && Time::time() >= options.seconds);
         if (last && window && !options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
-            session.Quit();
+            end(false);
             return 1;
         }
         if (window) window->Present();
         if (last) break;
     }
-    session.Quit();
+    end(false);
     return 0;
 }
 } // namespace
@@ -150,7 +155,6 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     }
     if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
     int status = RunLoop(options, driver.get(), session, window.get());
-    if (window) window->Close();
     if (driver && status == 0) {
         std::string summary = driver->Summary();
         if (!summary.empty()) std::printf("%s\n", summary.c_str());
