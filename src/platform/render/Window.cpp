@@ -24,11 +24,33 @@
 #include <cmath>
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+#endif
+
 namespace shoreline {
 
 namespace {
 
 constexpr float kStickDeadZone = 0.2f;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its DRI driver at SDL_Quit; the caches its globals still point to would then show up as
+// leaks at exit. Under the sanitizer the driver stays mapped, so only our own leaks are reported.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
 
 KeyCode ToKeyCode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
@@ -251,6 +273,9 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
     d.context = SDL_GL_CreateContext(d.window);
     if (!d.context) return fail("no OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(d.window, d.context);
+#if defined(__SANITIZE_ADDRESS__)
+    KeepGlDriverLoaded();
+#endif
     if (epoxy_gl_version() < 33) {
         SDL_SetError("OpenGL %d.%d found, 3.3 needed", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return fail("OpenGL too old");
