@@ -24,9 +24,14 @@ glm::vec3 VirtualCamera::ShotPosition() const {
     return transform().position();
 }
 
+glm::vec3 VirtualCamera::LookAtPoint() const {
+    if (const Transform* target = lookAt.Get()) return target->position() + lookAtOffset;
+    return transform().position() + transform().forward();
+}
+
 glm::quat VirtualCamera::ShotRotation() const {
-    if (const Transform* target = lookAt.Get()) {
-        const glm::vec3 dir = target->position() - ShotPosition();
+    if (lookAt) {
+        const glm::vec3 dir = LookAtPoint() - ShotPosition();
         const float len = glm::length(dir);
         if (len > 1e-5f) {
             const glm::vec3 d = dir / len;

@@ -19,18 +19,23 @@ public:
     int priority = 10;
     // With follow: position = follow's position + followOffset (world axes). Without: its own position.
     Ref<Transform> follow;
-    // With lookAt: faces the target. Without: its own rotation.
+    // With lookAt: faces the target's position + lookAtOffset (world axes). Without: its own rotation.
     Ref<Transform> lookAt;
     glm::vec3 followOffset{0.f, 15.f, -12.f};
+    // Aims above or ahead of the target, e.g. at a character's chest rather than its feet.
+    glm::vec3 lookAtOffset{0.f};
     float fieldOfView = 50.f;
 
     static void Describe(Fields<VirtualCamera>& f) {
         f("priority", &VirtualCamera::priority)("follow", &VirtualCamera::follow)("lookAt",
                                                                                   &VirtualCamera::lookAt)(
-            "followOffset", &VirtualCamera::followOffset)("fieldOfView", &VirtualCamera::fieldOfView);
+            "followOffset", &VirtualCamera::followOffset)("lookAtOffset", &VirtualCamera::lookAtOffset)(
+            "fieldOfView", &VirtualCamera::fieldOfView);
     }
 
     glm::vec3 ShotPosition() const;
+    // The point the shot faces: lookAt's position + lookAtOffset.
+    glm::vec3 LookAtPoint() const;
     glm::quat ShotRotation() const;
     bool IsLive() const { return isActiveAndEnabled(); }
     // Grows each time a shot goes live: among equal priorities the latest one wins.

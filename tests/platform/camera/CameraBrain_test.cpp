@@ -146,6 +146,56 @@ TEST_F(CameraBrainTest, ShotFollowsAndLooksAtItsTargets) {
     EXPECT_EQ(CamPos(), glm::vec3(-6.f, 15.f, -11.f));
 }
 
+TEST_F(CameraBrainTest, ShotAimsAtTheTargetPlusItsLookAtOffset) {
+    engine.BeginBatch();
+    GameObject& player = engine.CreateGameObject("Player");
+    engine.EndBatch();
+    player.transform().localPosition = {4.f, 0.f, 4.f};
+    a->follow = &player.transform();
+    a->lookAt = &player.transform();
+    a->lookAtOffset = {0.f, 3.f, 5.f};
+    Frame();
+    EXPECT_EQ(CamPos(), glm::vec3(4.f, 15.f, -8.f)) << "the look-at offset does not move the camera";
+    const glm::vec3 aim = glm::normalize(glm::vec3(4.f, 3.f, 9.f) - CamPos());
+    EXPECT_NEAR(glm::dot(cam->transform().forward(), aim), 1.f, 1e-5f);
+    EXPECT_NEAR(cam->transform().right().y, 0.f, 1e-5f) << "no roll";
+
+    // The offset stays in world axes while the target moves.
+    player.transform().localPosition = {-6.f, 0.f, 1.f};
+    Frame();
+    const glm::vec3 moved = glm::normalize(glm::vec3(-6.f, 3.f, 6.f) - CamPos());
+    EXPECT_NEAR(glm::dot(cam->transform().forward(), moved), 1.f, 1e-5f);
+}
+
+TEST_F(CameraBrainTest, BlendBetweenLookAtOffsetsPassesHalfway) {
+    // Both shots stand at the same spot over the same target and differ only in where they aim:
+    // A level ahead of the camera, B straight to its right.
+    engine.BeginBatch();
+    GameObject& target = engine.CreateGameObject("Target");
+    engine.EndBatch();
+    target.transform().localPosition = {0.f, 0.f, 0.f};
+    for (VirtualCamera* v : {a, b}) {
+        v->follow = &target.transform();
+        v->lookAt = &target.transform();
+        v->followOffset = {0.f, 10.f, 0.f};
+        v->fieldOfView = 50.f;
+    }
+    a->lookAtOffset = {0.f, 10.f, 8.f};
+    b->lookAtOffset = {8.f, 10.f, 0.f};
+    Frame();
+    EXPECT_NEAR(cam->transform().eulerAngles().y, 0.f, 0.05f);
+    b->gameObject().SetActive(true);
+    Frames(30);
+    EXPECT_TRUE(brain->IsBlending());
+    EXPECT_NEAR(brain->BlendProgress(), 0.5f, 1e-3f);
+    EXPECT_EQ(CamPos(), glm::vec3(0.f, 10.f, 0.f));
+    EXPECT_NEAR(cam->transform().eulerAngles().y, 45.f, 0.05f) << "halfway between the two aims";
+    EXPECT_NEAR(cam->transform().forward().y, 0.f, 1e-5f);
+    Frames(30);
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_NEAR(glm::dot(cam->transform().forward(), glm::vec3(1.f, 0.f, 0.f)), 1.f, 1e-5f);
+}
+
 TEST_F(CameraBrainTest, NoLiveShotLeavesTheCameraWhereItIs) {
     a->gameObject().SetActive(false);
     Frame();
