@@ -1,5 +1,5 @@
 // The shipped player prefab: it loads, its parts and references are wired, and it walks the beach
-// surface from the keys with its body reporting trigger contacts.
+// surface from the keys with its body reporting trigger contacts; both stacks show their full marker.
 #include "PlayerFixture.h"
 
 #include "platform/data/SceneLoader.h"
@@ -9,6 +9,8 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/CharacterRig.h"
+#include "platform/ui/Text.h"
+#include "player/Cone.h"
 #include "player/CustomerStackManager.h"
 #include "player/IZoneTrigger.h"
 
@@ -73,6 +75,59 @@ TEST_F(PlayerTest, PrefabIsWiredAndWalksTheSurface) {
     EXPECT_TRUE(controller->PlayerAnimator()->GetBool("Run"));
     EXPECT_GT(player->transform().position().z, 7.f);
     EXPECT_EQ(zone.begins, 1) << "the body's contacts reach the routing";
+}
+
+
+TEST_F(PlayerTest, PrefabStacksHaveHiddenMaxMarkersAndAFullConeStackShowsItsOwn) {
+    BuildUpgrades();
+    SceneLoader loader(std::filesystem::path(SHORELINE_TEST_DIR).parent_path() / "assets");
+    std::string error;
+    GameObject* player = loader.InstantiatePrefab(*engine, "player", nullptr, error);
+    ASSERT_NE(player, nullptr) << error;
+    auto* controller = player->GetComponent<PlayerController>();
+    PlayerStackManager* cones = controller->PlayerStackManager();
+    CustomerStackManager* customers = controller->CustomerStackManager();
+    ASSERT_TRUE(cones && customers);
+
+    struct Wiring {
+        const char* name;
+        GameObject* marker;
+        const Transform* stack;
+    };
+    const Wiring markers[] = {{"cones", cones->m_MaxText.Get(), &cones->transform()},
+                              {"customers", customers->m_MaxText.Get(), &customers->transform()}};
+    EXPECT_NE(markers[0].marker, markers[1].marker);
+    for (const Wiring& w : markers) {
+        SCOPED_TRACE(w.name);
+        ASSERT_NE(w.marker, nullptr);
+        EXPECT_EQ(w.marker->transform().parent(), w.stack) << "the marker rides with its stack";
+        EXPECT_FALSE(w.marker->activeSelf()) << "hidden until the stack is full";
+        const Text* label = w.marker->GetComponent<Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, "MAX");
+        EXPECT_EQ(label->worldTarget.Get(), &w.marker->transform()) << "drawn where the stack puts it";
+    }
+    Frame();
+
+    // Starting capacity 4 at carry level 1.
+    const int capacity = cones->m_MaxStackCounter;
+    ASSERT_EQ(capacity, 6);
+    GameObject* marker = cones->m_MaxText.Get();
+    std::vector<Cone*> carried;
+    for (int i = 0; i < capacity; ++i) {
+        EXPECT_FALSE(marker->activeSelf()) << "at " << i << " cones";
+        Cone& cone = engine->CreateGameObject("Cone" + std::to_string(i)).AddComponent<Cone>();
+        cones->AddItemInStack(cone);
+        carried.push_back(&cone);
+    }
+    EXPECT_TRUE(cones->HasReachedMaxLimit);
+    EXPECT_TRUE(marker->activeInHierarchy());
+    EXPECT_EQ(marker->transform().localPosition, cones->SlotPosition(capacity + 1));
+    EXPECT_FALSE(customers->m_MaxText.Get()->activeSelf()) << "the customer marker is its own";
+
+    EXPECT_EQ(cones->GetItemFromStack(ConeType::ORANGE), carried.back());
+    EXPECT_FALSE(cones->HasReachedMaxLimit);
+    EXPECT_FALSE(marker->activeSelf());
 }
 
 } // namespace
