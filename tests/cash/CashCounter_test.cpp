@@ -28,7 +28,9 @@ TEST_P(CashCounterPayments, ShowsAtMostOneCoinFewerThanPlacesAndKeepsThePaidValu
             CoinPickup* coin = s.counter->CoinsOnCounter()[i].Get();
             EXPECT_TRUE(coin->gameObject().activeInHierarchy());
             // The first coin of the payment starts its hop at once, the others wait their turn.
-            if (i > before) EXPECT_NEAR(glm::distance(coin->transform().position(), spawn), 0.f, 1e-4f);
+            if (i > before) {
+                EXPECT_NEAR(glm::distance(coin->transform().position(), spawn), 0.f, 1e-4f);
+            }
         }
         RunFor(0.6f);
     }

@@ -78,7 +78,9 @@ TEST_F(ConePlaceholderTest, AFillFliesTheConeOntoItsMarkAndPaysThePlayerOnceAtLa
         EXPECT_NEAR(glm::abs(glm::dot(cone.transform().rotation(), mark.rotation())), 1.f, 1e-3f);
         EXPECT_EQ(Coins(), coinsBefore + c.coins);
         EXPECT_EQ(scene.mover->flights.size(), c.byPlayer ? 1u : 0u);
-        if (c.byPlayer) EXPECT_EQ(scene.mover->flights[0], "to COINS from Placeholder0 x3");
+        if (c.byPlayer) {
+            EXPECT_EQ(scene.mover->flights[0], "to COINS from Placeholder0 x3");
+        }
         EXPECT_EQ(Marker(), slot->m_GreySprite);
         EXPECT_FALSE(cone.GetRB()->isKinematic) << "a landed cone is a free body";
         EXPECT_TRUE(static_cast<Cone&>(cone).m_Collider->enabled());

@@ -79,7 +79,9 @@ TEST_F(CharacterRigTest, MovingSwingsTheLegsInOppositePhaseScaledBySpeed) {
         float peak = 0.f;
         Run(1.5f, [&] {
             const float l = Reach(CharacterRig::LegL), r = Reach(CharacterRig::LegR);
-            if (std::abs(l) > 0.05f) EXPECT_LT(l * r, 0.f) << "legs swing against each other";
+            if (std::abs(l) > 0.05f) {
+                EXPECT_LT(l * r, 0.f) << "legs swing against each other";
+            }
             peak = std::max(peak, std::abs(l));
         });
         return peak;

@@ -110,7 +110,9 @@ TEST_F(PlayerTest, StickStraightBehindTurnsAtRotationSpeedAndCurvesRound) {
         last = now;
         // Never backwards: every step goes along the heading, which only turns a little each frame.
         ASSERT_GT(glm::dot(glm::normalize(step), forwardBefore), 0.99f) << "frame " << i;
-        if (i == 30) EXPECT_NEAR(std::abs(Yaw(p.body->transform())), 45.f, 1.f);
+        if (i == 30) {
+            EXPECT_NEAR(std::abs(Yaw(p.body->transform())), 45.f, 1.f);
+        }
         if (i == 60) {
             EXPECT_NEAR(std::abs(Yaw(p.body->transform())), 90.f, 1.f);
             EXPECT_GT(p.body->transform().position().z, 4.f) << "the curve goes forward first";
