@@ -1,6 +1,7 @@
 // Scene registry of the cone pool, so every station reaches the same pool.
 #pragma once
 
+#include "cones/ConePool.h"
 #include "core/SceneSingleton.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
@@ -10,12 +11,11 @@ namespace shoreline {
 class WorldPool : public Component, public SceneSingleton<WorldPool> {
     SHORELINE_COMPONENT_TYPE(WorldPool)
 public:
-    // The cone pool component; typed once the pool exists.
-    Ref<Component> m_ConePool;
+    Ref<ConePool> m_ConePool;
 
     static void Describe(Fields<WorldPool>& f) { f("m_ConePool", &WorldPool::m_ConePool); }
 
-    Component* GetConePool() const { return m_ConePool.Get(); }
+    ConePool* GetConePool() const { return m_ConePool.Get(); }
 
 protected:
     void Awake() override { RegisterInstance(*this); }

@@ -130,7 +130,7 @@ protected:
             pool.m_Configs.push_back(config);
         }
         auto& registry = engine->CreateGameObject("WorldPool").AddComponent<WorldPool>();
-        registry.m_ConePool = Ref<Component>(pool);
+        registry.m_ConePool = pool;
         return pool;
     }
 
