@@ -16,36 +16,46 @@ using namespace shoreline;
 
 namespace {
 
+// `dev coins [N]`: N is a whole number of coins, negative to take some away.
+std::string CheckCoins(const DevAction::Args& args) {
+    if (args.size() > 1) return "expected: dev coins [N]";
+    if (args.empty()) return {};
+    try {
+        size_t used = 0;
+        std::stoi(args[0], &used);
+        if (used == args[0].size()) return {};
+    } catch (...) {
+    }
+    return "expected: dev coins [N], got '" + args[0] + "'";
+}
+
+std::string CheckSlowmo(const DevAction::Args& args) {
+    if (args.empty() || (args.size() == 1 && (args[0] == "on" || args[0] == "off"))) return {};
+    return "expected: dev slowmo [on|off]";
+}
+
 ScriptBindings MakeScriptBindings() {
     ScriptBindings b;
     b.playerPath = "Player";
     b.valueAliases["coins"] =
         "settings.int " + std::string(CurrencyManager::KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT) + "COINS";
-    b.devActions["coins"] = [](const std::vector<std::string>& args) -> std::string {
-        int amount = 100;
-        if (!args.empty()) {
-            try {
-                amount = std::stoi(args[0]);
-            } catch (...) {
-                return "expected: dev coins N";
-            }
-        }
-        CurrencyManager* ledger = GameSDK::Instance()->CurrencyManager();
-        if (!ledger) return "the currency ledger is not running";
-        ledger->IncrementCurrencyCountBy(Currencies::COINS, amount);
-        return {};
-    };
-    b.devActions["erase"] = [](const std::vector<std::string>&) -> std::string {
-        if (!SettingsStore::Instance()) return "no settings store";
-        SettingsStore::Instance()->DeleteAll();
-        SettingsStore::Instance()->Save();
-        return {};
-    };
-    b.devActions["slowmo"] = [](const std::vector<std::string>& args) -> std::string {
-        bool on = args.empty() || args[0] == "on";
-        Time::timeScale = on ? 0.25f : 1.f;
-        return {};
-    };
+    b.devActions["coins"] = {CheckCoins, [](const DevAction::Args& args) -> std::string {
+                                 const int amount = args.empty() ? 100 : std::stoi(args[0]);
+                                 CurrencyManager* ledger = GameSDK::Instance()->CurrencyManager();
+                                 if (!ledger) return "the currency ledger is not running";
+                                 ledger->IncrementCurrencyCountBy(Currencies::COINS, amount);
+                                 return {};
+                             }};
+    b.devActions["erase"] = {nullptr, [](const DevAction::Args&) -> std::string {
+                                 if (!SettingsStore::Instance()) return "no settings store";
+                                 SettingsStore::Instance()->DeleteAll();
+                                 SettingsStore::Instance()->Save();
+                                 return {};
+                             }};
+    b.devActions["slowmo"] = {CheckSlowmo, [](const DevAction::Args& args) -> std::string {
+                                  Time::timeScale = args.empty() || args[0] == "on" ? 0.25f : 1.f;
+                                  return {};
+                              }};
     return b;
 }
 

@@ -2,13 +2,14 @@
 # Runs one scenario script on a fresh data dir.
 # Usage: run_scenario.sh SHORELINE SCRIPT [EXPECTED_STATUS [EXPECTED_TEXT]]
 set -u
-shoreline="$1"
-script="$2"
+shoreline="$(realpath "$1")"
+script="$(realpath "$2")"
 expected_status="${3:-0}"
 expected_text="${4:-}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-output="$("$shoreline" --headless --dev --data-dir "$dir" --script "$script" 2>&1)"
+# Inside the scratch dir, so screenshots the script takes land there.
+output="$(cd "$dir" && "$shoreline" --headless --dev --data-dir "$dir/data" --script "$script" 2>&1)"
 status=$?
 printf '%s\n' "$output"
 if [ "$status" -ne "$expected_status" ]; then

@@ -35,9 +35,13 @@ std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHo
 // One loop for every mode. Headless runs take fixed 1/60 s steps with no wall clock, so the same seed and
 // input give the same run; so do screenshot runs, whose frame count must mean the same game time on any
 // machine. Only a window someone plays in takes real frame times.
-int RunLoop(const AppOptions& options, FrameDriver* driver, GameSession& session, Window* window) {
+int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriver* driver, GameSession& session,
+            Window* window) {
     constexpr float kStep = 1.f / 60.f;
     const bool realTime = window && !options.headless && options.screenshot.empty();
+    // A screenshot with no moment given shows the game as a player first sees it, past the loading scene.
+    const bool shotWhenReady = !options.screenshot.empty() && options.frames < 0 && options.seconds < 0;
+    long readyFrame = -1;
     // The window hands the renderer's GL names back through the engine, so it closes before the session ends.
     auto end = [&](bool abandon) {
         if (window) window->Close();
@@ -55,8 +59,18 @@ int RunLoop(const AppOptions& options, FrameDriver* driver, GameSession& session
         }
         if (driver) driver->AfterFrame(session);
         ++frame;
+        if (shotWhenReady && readyFrame < 0) {
+            if (GameReady(bindings, session.engine())) {
+                readyFrame = frame;
+            } else if (frame >= kReadyFrameLimit) {
+                std::fprintf(stderr, "shoreline: cannot take a screenshot: the game was not ready after 10 s\n");
+                end(false);
+                return 1;
+            }
+        }
         bool last = (options.frames >= 0 && frame >= options.frames) ||
-                    (options.seconds >= 0 && Time::time() >= options.seconds);
+                    (options.seconds >= 0 && Time::time() >= options.seconds) ||
+                    (readyFrame >= 0 && frame > readyFrame);
         if (last && window && !options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
             end(false);
             return 1;
@@ -78,7 +92,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     cli.add_option("--seed", options.seed, "Seed of the run's random stream");
     cli.add_option("--data-dir", options.dataDir, "Where player data lives (default: $XDG_DATA_HOME/shoreline)");
     cli.add_flag("--autoplay", options.autoplay, "A built-in player drives the joystick");
-    cli.add_option("--screenshot", options.screenshot, "Write a PNG of the frame after --frames");
+    cli.add_option("--screenshot", options.screenshot,
+                   "Write a PNG of the frame after --frames or --seconds (default: the first frame of play)");
     cli.add_flag("--dev", options.dev, "Debug keys and the inspector");
     cli.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen");
     cli.add_option("--script", options.script, "Run a scenario script (see the README)");
@@ -143,6 +158,9 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         windowOptions.dev = options.dev;
         windowOptions.fullscreen = options.fullscreen;
         windowOptions.vsync = !options.headless;
+        // Through the session: losing focus or being minimised flushes the stores.
+        windowOptions.onFocus = [&session](bool focused) { session.SetFocus(focused); };
+        windowOptions.onPause = [&session](bool paused) { session.SetPaused(paused); };
         if (!window->Open(session.engine(), windowOptions)) {
             if (!options.screenshot.empty()) {
                 std::fprintf(stderr, "shoreline: cannot take a screenshot: %s\n", window->error().c_str());
@@ -153,8 +171,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
             window.reset();
         }
     }
-    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
-    int status = RunLoop(options, driver.get(), session, window.get());
+    int status = RunLoop(options, hooks.scriptBindings, driver.get(), session, window.get());
     if (driver && status == 0) {
         std::string summary = driver->Summary();
         if (!summary.empty()) std::printf("%s\n", summary.c_str());

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -39,6 +40,20 @@ const CommandSpec kCommands[] = {
     {"quit", 0, 0},  {"screenshot", 1, 1},
 };
 const char* kOps[] = {"==", "!=", "<", "<=", ">", ">=", "~="};
+// Transform is no component; these are its values a script may read (rotations as Euler degrees, as in
+// scene files).
+const char* kTransformFields[] = {"position", "localPosition", "rotation", "localRotation",
+                                  "scale",    "localScale",    "lossyScale"};
+
+// Keys the window keeps for itself: a script pressing them would reach nothing.
+struct WindowKey {
+    KeyCode key;
+    const char* use;
+};
+const WindowKey kWindowKeys[] = {{KeyCode::Escape, "the pause overlay"},
+                                 {KeyCode::F11, "fullscreen"},
+                                 {KeyCode::F1, "the inspector"},
+                                 {KeyCode::F3, "the frame-time graph"}};
 
 bool ParseFloat(const std::string& s, float& out) {
     try {
@@ -79,6 +94,14 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
             error = "expected Component.field, got '" + words[2] + "'";
             return false;
         }
+        if (words[2].rfind("Transform.", 0) == 0) {
+            const std::string name = words[2].substr(10);
+            for (const char* f : kTransformFields)
+                if (name == f) return true;
+            error = "Transform has position, localPosition, rotation, localRotation, scale, localScale and "
+                    "lossyScale, not '" + name + "'";
+            return false;
+        }
         return true;
     }
     if (head == "count") return need(2, "count Component");
@@ -86,24 +109,77 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
     return false;
 }
 
-std::vector<std::string> SplitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string w;
-    while (in >> w) words.push_back(w);
-    return words;
+struct Word {
+    std::string text;
+    size_t begin; // offset in the line, for taking the rest of it as written
+};
+
+// Words split at blanks; double quotes keep blanks inside a word and are taken off ("Main Camera",
+// Root/"Main Camera"). A # outside quotes starts a comment. `end` is where the comment (or line) begins.
+bool SplitLine(const std::string& line, std::vector<Word>& words, size_t& end, std::string& error) {
+    words.clear();
+    bool inWord = false, quoted = false;
+    size_t quoteAt = 0;
+    end = line.size();
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        if (!quoted && ch == '#') {
+            end = i;
+            break;
+        }
+        if (!quoted && std::isspace(static_cast<unsigned char>(ch))) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            words.push_back({"", i});
+            inWord = true;
+        }
+        if (ch == '"') {
+            quoted = !quoted;
+            quoteAt = i;
+        } else {
+            words.back().text += ch;
+        }
+    }
+    if (quoted) {
+        error = "the quote at column " + std::to_string(quoteAt + 1) + " is not closed";
+        return false;
+    }
+    return true;
 }
 
-// Splits an expect's words into path, op and expected value.
-bool SplitExpect(const std::vector<std::string>& args, std::vector<std::string>& path, std::string& op,
-                 std::string& value) {
+// Words back into one line, quoted where they would not read back as one word.
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) out += ' ';
+        bool plain = !w.empty();
+        for (char ch : w)
+            if (std::isspace(static_cast<unsigned char>(ch)) || ch == '#') plain = false;
+        out += plain ? w : "\"" + w + "\"";
+    }
+    return out;
+}
+
+std::string FormatSeconds(float s) {
+    std::ostringstream text;
+    text << s;
+    return text.str();
+}
+
+// Splits an expect's words (after the command) into path, op and the expected value as written, quotes
+// and all, so `== "100"` stays a string.
+bool SplitExpect(const std::vector<Word>& args, const std::string& line, size_t end, ScriptCommand& c) {
     for (size_t i = 1; i + 1 < args.size(); ++i)
         for (const char* o : kOps)
-            if (args[i] == o) {
-                path.assign(args.begin(), args.begin() + static_cast<long>(i));
-                op = args[i];
-                value.clear();
-                for (size_t k = i + 1; k < args.size(); ++k) value += (k > i + 1 ? " " : "") + args[k];
+            if (args[i].text == o && line.compare(args[i].begin, args[i].text.size(), o) == 0) {
+                c.path.clear();
+                for (size_t k = 0; k < i; ++k) c.path.push_back(args[k].text);
+                c.op = args[i].text;
+                c.expected = line.substr(args[i + 1].begin, end - args[i + 1].begin);
+                while (!c.expected.empty() && std::isspace(static_cast<unsigned char>(c.expected.back())))
+                    c.expected.pop_back();
                 return true;
             }
     return false;
@@ -141,6 +217,10 @@ GameObject* FindObject(Engine& engine, const std::string& path) { return engine.
 
 } // namespace
 
+bool GameReady(const ScriptBindings& bindings, Engine& engine) {
+    return bindings.playerPath.empty() || engine.FindByPath(bindings.playerPath) != nullptr;
+}
+
 struct ScriptRunner::Runtime {
     SessionOptions options;
     std::unique_ptr<GameSession> session;
@@ -172,64 +252,103 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        std::string body = line.substr(0, line.find('#'));
-        std::vector<std::string> words = SplitWords(body);
-        if (words.empty()) continue;
         auto fail = [&](const std::string& message) {
             error = fileName + ":" + std::to_string(number) + ": " + message;
             return false;
         };
-        ScriptCommand c{number, body, words[0], {words.begin() + 1, words.end()}};
-        while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\r')) c.text.pop_back();
+        std::vector<Word> words;
+        size_t end = 0;
+        std::string splitError;
+        if (!SplitLine(line, words, end, splitError)) return fail(splitError);
+        if (words.empty()) continue;
+        ScriptCommand c;
+        c.line = number;
+        c.text = line.substr(0, end);
+        while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back()))) c.text.pop_back();
+        c.name = words[0].text;
+        for (size_t i = 1; i < words.size(); ++i) c.args.push_back(words[i].text);
         const CommandSpec* spec = nullptr;
         for (auto& s : kCommands)
             if (c.name == s.name) spec = &s;
         if (!spec) return fail("unknown command '" + c.name + "'");
         if (c.args.size() < spec->minArgs || c.args.size() > spec->maxArgs)
             return fail("wrong number of arguments for '" + c.name + "'");
-        float f;
-        auto numbers = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to && i < c.args.size(); ++i)
-                if (!ParseFloat(c.args[i], f)) return fail("'" + c.args[i] + "' is not a number");
+        auto numberAt = [&](size_t i, float& out) {
+            if (ParseFloat(c.args[i], out)) return true;
+            return fail("'" + c.args[i] + "' is not a number");
+        };
+        auto duration = [&](size_t i, const char* what) {
+            float f = 0.f;
+            if (!numberAt(i, f)) return false;
+            if (f < 0) return fail(std::string("a ") + what + " cannot be negative, got " + c.args[i]);
             return true;
         };
         std::string pathError;
-        if (c.name == "wait" && !numbers(0, 1)) return false;
-        if (c.name == "wait" && f < 0) return fail("cannot wait a negative time");
+        float f = 0.f;
+        if (c.name == "wait" && !duration(0, "wait")) return false;
         if (c.name == "walk") {
-            if (!numbers(0, 2)) return false;
+            if (!numberAt(0, f) || !numberAt(1, f)) return false;
             if (c.args.size() > 2 && (c.args[2] != "timeout" || c.args.size() != 4))
                 return fail("expected: walk X Z [timeout S]");
-            if (c.args.size() == 4 && !numbers(3, 4)) return false;
+            if (c.args.size() == 4 && !duration(3, "timeout")) return false;
         }
-        if (c.name == "stick" && !numbers(0, 3)) return false;
-        if (c.name == "click" && !numbers(0, 2)) return false;
+        if (c.name == "stick") {
+            for (size_t i = 0; i < 2; ++i) {
+                if (!numberAt(i, f)) return false;
+                if (f < -1.f || f > 1.f) return fail("stick axes go from -1 to 1, got " + c.args[i]);
+            }
+            if (!duration(2, "stick time")) return false;
+        }
+        if (c.name == "click" && (!numberAt(0, f) || !numberAt(1, f))) return false;
         if (c.name == "key") {
-            if (KeyFromName(c.args[0]) == KeyCode::None) return fail("unknown key '" + c.args[0] + "'");
+            const KeyCode key = KeyFromName(c.args[0]);
+            if (key == KeyCode::None) return fail("unknown key '" + c.args[0] + "'");
+            for (const WindowKey& k : kWindowKeys)
+                if (k.key == key)
+                    return fail(std::string("'") + c.args[0] + "' is a window key (" + k.use +
+                                "), not one a script can press");
             if (c.args[1] != "down" && c.args[1] != "up" && c.args[1] != "tap")
                 return fail("expected down, up or tap, got '" + c.args[1] + "'");
         }
-        if (c.name == "get" && !CheckPath(c.args, m_bindings, pathError)) return fail(pathError);
+        if (c.name == "get") {
+            c.path = c.args;
+            if (!CheckPath(c.path, m_bindings, pathError)) return fail(pathError);
+        }
         if (c.name == "expect") {
-            std::vector<std::string> path;
-            std::string op, value;
-            if (!SplitExpect(c.args, path, op, value)) return fail("expected: expect PATH OP VALUE");
-            if (!CheckPath(path, m_bindings, pathError)) return fail(pathError);
+            if (!SplitExpect({words.begin() + 1, words.end()}, line, end, c))
+                return fail("expected: expect PATH OP VALUE");
+            if (!CheckPath(c.path, m_bindings, pathError)) return fail(pathError);
         }
         if (c.name == "dev") {
             if (!m_dev) return fail("'dev' needs --dev");
-            if (!m_bindings.devActions.count(c.args[0])) return fail("unknown dev action '" + c.args[0] + "'");
+            auto action = m_bindings.devActions.find(c.args[0]);
+            if (action == m_bindings.devActions.end()) return fail("unknown dev action '" + c.args[0] + "'");
+            const DevAction::Args args(c.args.begin() + 1, c.args.end());
+            if (action->second.check) {
+                std::string message = action->second.check(args);
+                if (!message.empty()) return fail(message);
+            } else if (!args.empty()) {
+                return fail("'dev " + c.args[0] + "' takes no arguments");
+            }
         }
         m_commands.push_back(std::move(c));
     }
     return true;
 }
 
-bool ScriptRunner::ResolveValue(const std::string& pathText, GameSession& session, std::string& out,
+bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& session, std::string& out,
                                 std::string& error) {
-    std::vector<std::string> words = SplitWords(pathText);
-    if (words.size() == 1 && m_bindings.valueAliases.count(words[0]))
-        words = SplitWords(m_bindings.valueAliases.at(words[0]));
+    if (words.size() == 1 && m_bindings.valueAliases.count(words[0])) {
+        std::vector<Word> expanded;
+        size_t end = 0;
+        SplitLine(m_bindings.valueAliases.at(words[0]), expanded, end, error);
+        words.clear();
+        for (const Word& w : expanded) words.push_back(w.text);
+        if (words.empty()) {
+            error = "the value alias is empty";
+            return false;
+        }
+    }
     Engine& engine = session.engine();
     const std::string& head = words[0];
     json value;
@@ -264,6 +383,22 @@ bool ScriptRunner::ResolveValue(const std::string& pathText, GameSession& sessio
         size_t dot = words[2].find('.');
         std::string typeName = words[2].substr(0, dot);
         std::string fieldPath = words[2].substr(dot + 1);
+        if (typeName == "Transform") {
+            const Transform& t = go->transform();
+            auto vec = [](const glm::vec3& v) { return json::array({v.x, v.y, v.z}); };
+            if (fieldPath == "position") value = vec(t.position());
+            else if (fieldPath == "localPosition") value = vec(t.localPosition);
+            else if (fieldPath == "rotation") value = vec(t.eulerAngles());
+            else if (fieldPath == "localRotation") value = vec(t.localEulerAngles());
+            else if (fieldPath == "scale" || fieldPath == "localScale") value = vec(t.localScale);
+            else if (fieldPath == "lossyScale") value = vec(t.lossyScale());
+            else {
+                error = "Transform has no value '" + fieldPath + "'";
+                return false;
+            }
+            out = value.dump();
+            return true;
+        }
         const ComponentType* type = ComponentRegistry::Get().Find(typeName);
         Component* comp = nullptr;
         for (auto& c : go->components())
@@ -314,25 +449,45 @@ bool ScriptRunner::OpenWindow(Runtime& rt, std::ostream& out) {
     rt.window = std::make_unique<Window>();
     WindowOptions options;
     options.vsync = false;
+    // Through the session, so losing focus flushes the stores as it does in play.
+    options.onFocus = [&rt](bool focused) { rt.session->SetFocus(focused); };
+    options.onPause = [&rt](bool paused) { rt.session->SetPaused(paused); };
     if (rt.window->Open(rt.session->engine(), options)) return true;
     out << m_file << ": cannot open a window for screenshots: " << rt.window->error() << "\n";
     rt.window.reset();
     return false;
 }
 
-bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out) {
-    InputState& input = Input::State();
-    auto step = [&]() {
-        if (rt.window) rt.window->PollEvents(rt.session->engine());
-        rt.session->Step(kFrame);
-        if (rt.window) rt.window->Present();
-        if (rt.session->failed()) {
-            out << m_file << ":" << c.line << ": the game stopped: " << rt.session->error() << "\n";
+bool ScriptRunner::StepFrame(Runtime& rt, int line, std::ostream& out) {
+    if (rt.window) rt.window->PollEvents(rt.session->engine());
+    rt.session->Step(kFrame);
+    if (rt.window) rt.window->Present();
+    if (rt.session->failed()) {
+        out << m_file << ":" << line << ": the game stopped: " << rt.session->error() << "\n";
+        rt.broken = true;
+        return false;
+    }
+    return true;
+}
+
+// The game comes up through a loading scene; a script's first line (and the one after a restart) means
+// the game as a player first meets it.
+bool ScriptRunner::WaitUntilReady(Runtime& rt, int line, std::ostream& out) {
+    for (int frame = 0; !GameReady(m_bindings, rt.session->engine()); ++frame) {
+        if (frame >= kReadyFrameLimit) {
+            out << m_file << (line > 0 ? ":" + std::to_string(line) : std::string()) << ": the game was not ready after "
+                << FormatSeconds(kReadyFrameLimit * kFrame) << " s: no object '" << m_bindings.playerPath << "'\n";
             rt.broken = true;
             return false;
         }
-        return true;
-    };
+        if (!StepFrame(rt, line, out)) return false;
+    }
+    return true;
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out) {
+    InputState& input = Input::State();
+    auto step = [&]() { return StepFrame(rt, c.line, out); };
     auto frames = [&](float seconds) {
         const float end = Time::time() + seconds;
         while (Time::time() < end - 1e-5f)
@@ -369,7 +524,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
             if (glm::distance(glm::vec2(p.x, p.z), target) <= kArriveDistance) break;
             if (Time::time() - start > timeout) {
                 input.SetGamepadStick({0.f, 0.f});
-                return fail("not there after " + c.args.back() + " s (at " + std::to_string(p.x) + ", " +
+                return fail("not there after " + FormatSeconds(timeout) + " s (at " + std::to_string(p.x) + ", " +
                             std::to_string(p.z) + ")");
             }
             if (Time::time() >= nextPlan) {
@@ -411,22 +566,15 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
         return step();
     }
     if (c.name == "get") {
-        std::string path;
-        for (size_t i = 0; i < c.args.size(); ++i) path += (i ? " " : "") + c.args[i];
         std::string value, error;
-        if (!ResolveValue(path, *rt.session, value, error)) return fail(error);
-        out << json{{"line", c.line}, {"get", path}, {"value", json::parse(value)}}.dump() << "\n";
+        if (!ResolveValue(c.path, *rt.session, value, error)) return fail(error);
+        out << json{{"line", c.line}, {"get", JoinWords(c.path)}, {"value", json::parse(value)}}.dump() << "\n";
         return true;
     }
     if (c.name == "expect") {
-        std::vector<std::string> pathWords;
-        std::string op, expectedText;
-        SplitExpect(c.args, pathWords, op, expectedText);
-        std::string path;
-        for (size_t i = 0; i < pathWords.size(); ++i) path += (i ? " " : "") + pathWords[i];
         std::string value, error;
-        if (!ResolveValue(path, *rt.session, value, error)) return fail(error);
-        if (Compare(json::parse(value), op, ParseExpected(expectedText))) {
+        if (!ResolveValue(c.path, *rt.session, value, error)) return fail(error);
+        if (Compare(json::parse(value), c.op, ParseExpected(c.expected))) {
             ++m_passed;
             out << "ok " << m_file << ":" << c.line << ": " << c.text << "\n";
             return true;
@@ -435,7 +583,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
     }
     if (c.name == "dev") {
         std::vector<std::string> args(c.args.begin() + 1, c.args.end());
-        std::string error = m_bindings.devActions.at(c.args[0])(args);
+        std::string error = m_bindings.devActions.at(c.args[0]).run(args);
         if (!error.empty()) return fail(error);
         return step();
     }
@@ -452,7 +600,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
             rt.broken = true;
             return false;
         }
-        return OpenWindow(rt, out);
+        return OpenWindow(rt, out) && WaitUntilReady(rt, c.line, out);
     }
     if (c.name == "screenshot") {
         if (!rt.window) return fail("no window to take a screenshot of");
@@ -490,9 +638,11 @@ int ScriptRunner::Run(const SessionOptions& options, std::ostream& out) {
         out << "0 passed, 1 failed\n";
         return 1;
     }
-    for (const ScriptCommand& c : m_commands) {
-        if (!Execute(c, rt, out)) break;
-        if (rt.quit) break;
+    if (WaitUntilReady(rt, 0, out)) {
+        for (const ScriptCommand& c : m_commands) {
+            if (!Execute(c, rt, out)) break;
+            if (rt.quit) break;
+        }
     }
     if (rt.window) rt.window->Close();
     if (rt.broken) {

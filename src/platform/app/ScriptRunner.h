@@ -17,8 +17,18 @@ struct ScriptCommand {
     int line = 0;
     std::string text; // the line as written, for messages
     std::string name;
-    std::vector<std::string> args;
+    std::vector<std::string> args; // words, with double quotes taken off ("Main Camera" is one word)
+    // get and expect: the value path; expect: the operator and the expected value as written.
+    std::vector<std::string> path;
+    std::string op;
+    std::string expected;
 };
+
+// Whether the game is up and playable: the bindings' player object is in the scene (a game boots
+// through a loading scene first). Always true when the bindings name no player.
+bool GameReady(const ScriptBindings& bindings, Engine& engine);
+// How long a start may take before the game counts as stuck, in fixed 1/60 s frames (10 s).
+constexpr int kReadyFrameLimit = 600;
 
 class ScriptRunner {
 public:
@@ -39,8 +49,10 @@ public:
 private:
     struct Runtime;
     bool Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out);
+    bool StepFrame(Runtime& rt, int line, std::ostream& out);
+    bool WaitUntilReady(Runtime& rt, int line, std::ostream& out);
     bool OpenWindow(Runtime& rt, std::ostream& out);
-    bool ResolveValue(const std::string& path, GameSession& session, std::string& json, std::string& error);
+    bool ResolveValue(std::vector<std::string> path, GameSession& session, std::string& json, std::string& error);
 
     ScriptBindings m_bindings;
     bool m_dev;

@@ -158,6 +158,14 @@ struct Window::Impl {
         Input::State().SetGamepadStick(stick);
         Input::State().SetGamepadConnected(false, false);
     }
+    // Keys and touches lifted while the window was unfocused never report their release; the pad is
+    // still plugged in, though, and must keep reading as connected.
+    void LetGo(InputState& input) {
+        input.Reset();
+        fingerDown = false;
+        stick = glm::vec2(0.f);
+        if (pad) input.SetGamepadConnected(true, SDL_GameControllerHasRumble(pad) == SDL_TRUE);
+    }
     void Rumble(HapticKind kind) {
         if (!pad) return;
         if (kind == HapticKind::Success)
@@ -182,6 +190,14 @@ struct Window::Impl {
         if (!regular) Log::Warn("DejaVu fonts not found; drawing text with ImGui's built-in font");
         io.FontGlobalScale = 1.f / dpi;
         UiPainter::SetFonts(uiRegular ? uiRegular : tools, uiBold ? uiBold : (uiRegular ? uiRegular : tools));
+    }
+    void Focus(Engine& engine, bool focused) {
+        if (options.onFocus) options.onFocus(focused);
+        else engine.SendApplicationFocus(focused);
+    }
+    void Pause(Engine& engine, bool value) {
+        if (options.onPause) options.onPause(value);
+        else engine.SendApplicationPause(value);
     }
     void SetPaused(bool value) {
         if (value == paused) return;
@@ -373,19 +389,19 @@ bool Window::PollEvents(Engine& engine) {
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 // Let go of everything: keys released while unfocused never arrive.
-                input.Reset();
-                engine.SendApplicationFocus(false);
+                d.LetGo(input);
+                d.Focus(engine, false);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                engine.SendApplicationFocus(true);
+                d.Focus(engine, true);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
-                if (!d.minimised) engine.SendApplicationPause(true);
+                if (!d.minimised) d.Pause(engine, true);
                 d.minimised = true;
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-                if (d.minimised) engine.SendApplicationPause(false);
+                if (d.minimised) d.Pause(engine, false);
                 d.minimised = false;
                 d.UpdateScreenSize();
                 break;
@@ -430,7 +446,11 @@ bool Window::PollEvents(Engine& engine) {
             d.OpenPad(e.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (e.cdevice.which == d.padId) d.ClosePad();
+            if (e.cdevice.which != d.padId) break;
+            d.ClosePad();
+            // Another pad that was plugged in all along takes over.
+            for (int i = 0; i < SDL_NumJoysticks() && !d.pad; ++i)
+                d.OpenPad(i);
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.which != d.padId) break;

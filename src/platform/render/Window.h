@@ -12,7 +12,7 @@
 //                                         window.Present(); }
 // Keys handled here: F11 fullscreen, Esc pause overlay (time scale 0 until Esc again), and with
 // options.dev F1 inspector and F3 frame-time overlay. Focus loss and minimising reach the game as
-// OnApplicationFocus(false) and OnApplicationPause(true), and back.
+// OnApplicationFocus(false) and OnApplicationPause(true), and back (or options.onFocus/onPause).
 #pragma once
 
 #include <functional>
@@ -33,6 +33,11 @@ struct WindowOptions {
     bool vsync = true;
     // Debug tools: F1 inspector, F3 frame-time graph.
     bool dev = false;
+    // Focus loss/gain and minimise/restore. Unset, they go straight to the engine as
+    // OnApplicationFocus/OnApplicationPause; the app routes them through its session, which also flushes
+    // the stores.
+    std::function<void(bool focused)> onFocus;
+    std::function<void(bool paused)> onPause;
 };
 
 class Window {
