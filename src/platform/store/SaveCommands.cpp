@@ -9,6 +9,7 @@
 #include <cctype>
 #include <istream>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace shoreline {
@@ -43,11 +44,37 @@ void PrintValue(std::ostream& out, int indent, const std::string& key, size_t wi
         PrintValue(out, indent + 4, field.name, fieldWidth, field.value);
 }
 
-void ShowSaveFile(const std::filesystem::path& file, std::ostream& out) {
+// The game's keys of one store that it does not hold, in the game's order.
+std::vector<const KnownSaveKey*> MissingKeys(const std::vector<KnownSaveKey>& gameKeys, KnownSaveKey::Store store,
+                                             const std::vector<std::string>& stored) {
+    const std::set<std::string> present(stored.begin(), stored.end());
+    std::vector<const KnownSaveKey*> missing;
+    for (const KnownSaveKey& k : gameKeys)
+        if (k.store == store && !present.count(k.key)) missing.push_back(&k);
+    return missing;
+}
+
+size_t KeyWidth(const std::vector<std::string>& stored, const std::vector<const KnownSaveKey*>& missing) {
+    size_t width = KeyWidth(stored);
+    for (const KnownSaveKey* k : missing)
+        width = std::max(width, k->key.size());
+    return width;
+}
+
+void PrintMissing(std::ostream& out, const std::vector<const KnownSaveKey*>& missing, size_t width) {
+    for (const KnownSaveKey* k : missing)
+        PrintRow(out, 2, k->key, width, "absent", "the game uses " + k->defaultValue);
+}
+
+void ShowSaveFile(const std::filesystem::path& file, const std::vector<KnownSaveKey>& gameKeys,
+                  std::ostream& out) {
     out << "Save file " << file.string() << ":\n";
+    const auto store = KnownSaveKey::Store::SaveFile;
     SaveFile save(file);
     if (!save.Exists()) {
         out << "  (absent)\n";
+        auto missing = MissingKeys(gameKeys, store, {});
+        PrintMissing(out, missing, KeyWidth({}, missing));
         return;
     }
     std::string error;
@@ -56,16 +83,23 @@ void ShowSaveFile(const std::filesystem::path& file, std::ostream& out) {
         return;
     }
     if (save.All().empty()) out << "  (empty)\n";
-    size_t width = KeyWidth(save.Keys());
+    const std::vector<std::string> keys = save.Keys();
+    auto missing = MissingKeys(gameKeys, store, keys);
+    const size_t width = KeyWidth(keys, missing);
     for (const auto& [key, value] : save.All())
         PrintValue(out, 2, key, width, value);
+    PrintMissing(out, missing, width);
 }
 
-void ShowSettings(const std::filesystem::path& file, std::ostream& out) {
+void ShowSettings(const std::filesystem::path& file, const std::vector<KnownSaveKey>& gameKeys,
+                  std::ostream& out) {
     out << "Settings store " << file.string() << ":\n";
+    const auto store = KnownSaveKey::Store::Settings;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         out << "  (absent)\n";
+        auto missing = MissingKeys(gameKeys, store, {});
+        PrintMissing(out, missing, KeyWidth({}, missing));
         return;
     }
     std::string error;
@@ -78,19 +112,22 @@ void ShowSettings(const std::filesystem::path& file, std::ostream& out) {
     std::vector<std::string> keys;
     for (const auto& entry : *entries)
         keys.push_back(entry.key);
-    size_t width = KeyWidth(keys);
+    auto missing = MissingKeys(gameKeys, store, keys);
+    const size_t width = KeyWidth(keys, missing);
     for (const auto& entry : *entries) {
         bool isInt = entry.type == SettingsStore::Type::Int;
         PrintRow(out, 2, entry.key, width, isInt ? "int" : "float",
                  isInt ? std::to_string(entry.intValue) : SaveValue(entry.floatValue).ToString());
     }
+    PrintMissing(out, missing, width);
 }
 
 } // namespace
 
-int ShowSaveData(const std::filesystem::path& dataDir, std::ostream& out) {
-    ShowSaveFile(dataDir / kSaveFileName, out);
-    ShowSettings(dataDir / kSettingsFileName, out);
+int ShowSaveData(const std::filesystem::path& dataDir, std::ostream& out,
+                 const std::vector<KnownSaveKey>& gameKeys) {
+    ShowSaveFile(dataDir / kSaveFileName, gameKeys, out);
+    ShowSettings(dataDir / kSettingsFileName, gameKeys, out);
     return 0;
 }
 

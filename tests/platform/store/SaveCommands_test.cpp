@@ -28,12 +28,30 @@ protected:
         settings.SetFloat("KEY_PROGRESSION_SPRINTSPEED", 12.5f);
     }
 
-    std::string Show() {
+    std::string Show(const std::vector<KnownSaveKey>& gameKeys = {}) {
         std::ostringstream out;
-        EXPECT_EQ(ShowSaveData(Dir(), out), 0);
+        EXPECT_EQ(ShowSaveData(Dir(), out, gameKeys), 0);
         return out.str();
     }
 };
+
+// Every row naming `key` in one store's section, its runs of spaces squeezed to one.
+std::vector<std::string> Rows(const std::string& out, bool settings, const std::string& key) {
+    const size_t split = out.find("Settings store ");
+    std::istringstream section(settings ? out.substr(split) : out.substr(0, split));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(section, line);) {
+        std::istringstream words(line);
+        std::string word, row;
+        words >> word;
+        if (word != key) continue;
+        row = word;
+        while (words >> word)
+            row += " " + word;
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 TEST_F(SaveCommandsTest, ShowListsEveryKeyWithTypeAndValueAndChangesNothing) {
     MakeStores();
@@ -85,6 +103,46 @@ TEST_F(SaveCommandsTest, ShowNotesAbsentEmptyAndUnreadableStoresWithoutTouchingT
     EXPECT_EQ(test::Snapshot(Dir()), before);
     EXPECT_THAT(out, ::testing::ContainsRegex("gameData.es3:\n  \\(unreadable: not valid JSON"));
     EXPECT_THAT(out, ::testing::ContainsRegex("settings.sqlite:\n  \\(unreadable: "));
+}
+
+TEST_F(SaveCommandsTest, ShowListsTheGamesKeysThatAreNotStoredAsAbsentWithTheDefaultInUse) {
+    using Store = KnownSaveKey::Store;
+    const std::vector<KnownSaveKey> gameKeys = {
+        {Store::SaveFile, "DUMMY_KEY_FOR_BOOTSTRAPPING_DB", "nothing: it is never read"},
+        {Store::SaveFile, "PLAYER_SPEED", "CurrentLevel 1"},
+        {Store::SaveFile, "ONBOARDING_STATE_KEY", "InteractionNumber 0, InteractionStatus true"},
+        {Store::Settings, "KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT_COINS", "0"},
+        {Store::Settings, "KEY_COIN_POUCH_STATUS", "0"},
+    };
+    using Lines = std::vector<std::string>;
+
+    // Nothing on disk yet: every key of the game is there, in its own store, and nothing is created.
+    std::string out = Show(gameKeys);
+    EXPECT_TRUE(test::FileNames(Dir()).empty());
+    EXPECT_EQ(Rows(out, false, "PLAYER_SPEED"), Lines{"PLAYER_SPEED absent the game uses CurrentLevel 1"});
+    EXPECT_EQ(Rows(out, false, "ONBOARDING_STATE_KEY"),
+              Lines{"ONBOARDING_STATE_KEY absent the game uses InteractionNumber 0, InteractionStatus true"});
+    EXPECT_EQ(Rows(out, true, "KEY_COIN_POUCH_STATUS"), Lines{"KEY_COIN_POUCH_STATUS absent the game uses 0"});
+    EXPECT_TRUE(Rows(out, true, "PLAYER_SPEED").empty()) << "a key is listed under its own store only";
+
+    // Stored keys show their values and only the rest are absent; keys the game did not name stay listed.
+    MakeStores();
+    out = Show(gameKeys);
+    EXPECT_EQ(Rows(out, false, "DUMMY_KEY_FOR_BOOTSTRAPPING_DB"), Lines{"DUMMY_KEY_FOR_BOOTSTRAPPING_DB bool true"});
+    EXPECT_EQ(Rows(out, false, "ONBOARDING_STATE_KEY"), Lines{"ONBOARDING_STATE_KEY record"});
+    EXPECT_EQ(Rows(out, false, "PLAYER_SPEED"), Lines{"PLAYER_SPEED absent the game uses CurrentLevel 1"});
+    EXPECT_EQ(Rows(out, true, "KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT_COINS"),
+              Lines{"KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT_COINS int 1250"});
+    EXPECT_EQ(Rows(out, true, "KEY_COIN_POUCH_STATUS"), Lines{"KEY_COIN_POUCH_STATUS absent the game uses 0"});
+    EXPECT_EQ(Rows(out, true, "KEY_PROGRESSION_SPRINTSPEED"), Lines{"KEY_PROGRESSION_SPRINTSPEED float 12.5"});
+    // One column for stored and absent rows alike.
+    EXPECT_THAT(out, HasSubstr("\n  PLAYER_SPEED                    absent  the game uses CurrentLevel 1\n"));
+
+    // An unreadable store is set aside at the next start; its keys are not guessed at.
+    test::WriteBytes(Dir() / kSaveFileName, "{broken");
+    out = Show(gameKeys);
+    EXPECT_TRUE(Rows(out, false, "PLAYER_SPEED").empty());
+    EXPECT_EQ(Rows(out, true, "KEY_COIN_POUCH_STATUS").size(), 1u);
 }
 
 TEST_F(SaveCommandsTest, ResetErasesOnlyOnYes) {
