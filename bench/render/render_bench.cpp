@@ -21,6 +21,7 @@
 #include "platform/ui/Text.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -204,6 +205,8 @@ void BM_FirstFrame(benchmark::State& state) {
         }
         session->Frame();
         state.counters["since_process_start_ms"] = SecondsSinceProcessStart() * 1000.0;
+        // Which GL did the drawing: absolute figures mean little without it.
+        if (const GLubyte* name = glGetString(GL_RENDERER)) state.SetLabel(reinterpret_cast<const char*>(name));
     }
 }
 BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -284,8 +287,9 @@ struct GameWindow {
     }
     ~GameWindow() {
         Input::State().Reset();
-        session->Quit();
+        // The window hands the renderer's GL names back through the engine, so it closes first.
         window.Close();
+        session->Quit();
         std::filesystem::remove_all(dir);
     }
     bool InGame() { return session->engine().activeScene().name == "game"; }
