@@ -1,10 +1,11 @@
 // Entry point of the game executable: the engine's app plus what the game adds to it
-// (debug mode, the autoplay bot, and the names scenario scripts may use).
+// (debug mode, the autoplay bot, the names scenario scripts may use, and the key index `save show` lists).
 #include "autoplay/AutoplayDriver.h"
 #include "core/Currencies.h"
 #include "core/CurrencyManager.h"
 #include "core/DevMode.h"
 #include "core/GameSDK.h"
+#include "core/SaveKeyIndex.h"
 #include "platform/app/App.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     AppHooks hooks;
     hooks.configure = [](const AppOptions& options) { DevMode::enabled = options.dev; };
     hooks.scriptBindings = MakeScriptBindings();
+    hooks.saveKeys = SaveKeyIndex();
     hooks.makeAutoplay = [](GameSession&) -> std::unique_ptr<FrameDriver> {
         return std::make_unique<AutoplayDriver>();
     };

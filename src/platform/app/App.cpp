@@ -114,7 +114,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     }
 
     if (options.dataDir.empty()) options.dataDir = Paths::DefaultDataDir();
-    if (show->parsed()) return ShowSaveData(options.dataDir, std::cout);
+    if (show->parsed()) return ShowSaveData(options.dataDir, std::cout, hooks.saveKeys);
     if (reset->parsed()) return ResetSaveData(options.dataDir, yes, std::cin, std::cout);
 
     std::error_code ec;

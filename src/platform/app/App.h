@@ -3,10 +3,12 @@
 
 #include "platform/app/AppOptions.h"
 #include "platform/app/ScriptBindings.h"
+#include "platform/store/SaveCommands.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shoreline {
 
@@ -30,6 +32,8 @@ struct AppHooks {
     std::function<std::unique_ptr<FrameDriver>(GameSession&)> makeAutoplay;
     // Names and debug actions scenario scripts may use.
     ScriptBindings scriptBindings;
+    // Every fixed key the game keeps, so `save show` lists a fresh save in full.
+    std::vector<KnownSaveKey> saveKeys;
 };
 
 int RunApp(int argc, char** argv, const AppHooks& hooks = {});

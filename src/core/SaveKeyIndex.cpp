@@ -1,0 +1,38 @@
+// The key index handed to `save show`, in the order the game reads the keys.
+#include "core/SaveKeyIndex.h"
+
+#include "core/Currencies.h"
+#include "core/SaveKeys.h"
+#include "upgrades/Upgradable.h"
+#include "upgrades/UpgradeManager.h"
+
+#include <string>
+
+namespace shoreline {
+
+std::vector<KnownSaveKey> SaveKeyIndex() {
+    using Store = KnownSaveKey::Store;
+    std::vector<KnownSaveKey> keys;
+    auto add = [&](Store store, std::string_view key, std::string defaultValue) {
+        keys.push_back({store, std::string(key), std::move(defaultValue)});
+    };
+
+    add(Store::SaveFile, SaveKeys::DUMMY_KEY_FOR_BOOTSTRAPPING_DB, "nothing (never read)");
+    const std::string level = "CurrentLevel " + std::to_string(UpgradeManager::Payload{}.CurrentLevel);
+    for (int i = 0; i < EnumCount<Upgradable>(); ++i)
+        add(Store::SaveFile, EnumName(static_cast<Upgradable>(i)), level);
+    add(Store::SaveFile, SaveKeys::ONBOARDING_STATE_KEY, "InteractionNumber 0, InteractionStatus true");
+
+    for (int i = 0; i < EnumCount<Currencies>(); ++i)
+        add(Store::Settings, SaveKeys::CurrencyCountKey(EnumName(static_cast<Currencies>(i))), "0");
+    add(Store::Settings, SaveKeys::KEY_COIN_POUCH_STATUS, "0 (not collected yet)");
+    add(Store::Settings, SaveKeys::UNLOCKED_FARMS_COUNT_KEY, "0");
+    add(Store::Settings, SaveKeys::BlueConeCheck, "nothing (set when \"BlueCircleLesson\" is bought)");
+    add(Store::Settings, SaveKeys::KEY_UPGRADE_LEVEL_SPRINTSPEED, "1");
+    add(Store::Settings, SaveKeys::KEY_UPGRADE_LEVEL_STACKING, "1");
+    add(Store::Settings, SaveKeys::KEY_PROGRESSION_SPRINTSPEED, "0");
+    add(Store::Settings, SaveKeys::KEY_PROGRESSION_STACKCAPACITY, "0");
+    return keys;
+}
+
+} // namespace shoreline
