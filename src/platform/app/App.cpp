@@ -69,7 +69,8 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
             }
         }
         bool last = (options.frames >= 0 && frame >= options.frames) ||
-                    (options.seconds >= 0 && Time::time() >= options.seconds) ||
+                    // Sixty float steps add up to a hair under a second; that frame is the one asked for.
+                    (options.seconds >= 0 && Time::time() >= options.seconds - 1e-4) ||
                     (readyFrame >= 0 && frame > readyFrame);
         if (last && window && !options.screenshot.empty() && !SaveScreenshot(options.screenshot)) {
             end(false);

@@ -1,0 +1,137 @@
+// Scenario scripts: what is refused when the script is read, and what a run sees of the game.
+#include "platform/app/AppFixture.h"
+#include "platform/app/ScriptRunner.h"
+#include "platform/input/Input.h"
+#include "platform/store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace shoreline::test {
+namespace {
+
+// Like a game's bindings: `dev mark N` stores N, and only works once the hero is in the scene.
+ScriptBindings Bindings(const std::string& playerPath = "Hero") {
+    ScriptBindings b;
+    b.playerPath = playerPath;
+    b.devActions["mark"] = {
+        [](const DevAction::Args& args) -> std::string {
+            if (args.size() != 1 || args[0].find_first_not_of("0123456789") != std::string::npos)
+                return "expected: dev mark N";
+            return {};
+        },
+        [](const DevAction::Args& args) -> std::string {
+            if (!Engine::Current().FindByPath("Hero")) return "the hero is not here yet";
+            SettingsStore::Instance()->SetInt("MARK", std::stoi(args[0]));
+            return {};
+        }};
+    b.devActions["plain"] = {nullptr, [](const DevAction::Args&) { return std::string(); }};
+    return b;
+}
+
+struct ParseCase {
+    const char* line;
+    const char* error; // empty: the line is fine
+};
+
+TEST(ScriptParseTest, LinesAreCheckedBeforeTheGameStarts) {
+    const ParseCase cases[] = {
+        {"dev mark abc", "expected: dev mark N"},
+        {"dev mark", "expected: dev mark N"},
+        {"dev mark 3", ""},
+        {"dev plain 3", "'dev plain' takes no arguments"},
+        {"dev plain", ""},
+        {"stick 1.5 0 1", "stick axes go from -1 to 1, got 1.5"},
+        {"stick 0 -1.01 1", "stick axes go from -1 to 1, got -1.01"},
+        {"stick -1 1 0", ""},
+        {"stick 0 1 -1", "a stick time cannot be negative, got -1"},
+        {"walk 1 2 timeout -3", "a timeout cannot be negative, got -3"},
+        {"wait -0.5", "a wait cannot be negative, got -0.5"},
+        {"key Escape tap", "'Escape' is a window key (the pause overlay)"},
+        {"key esc down", "'esc' is a window key (the pause overlay)"},
+        {"key F11 tap", "'F11' is a window key (fullscreen)"},
+        {"key F1 tap", "'F1' is a window key (the inspector)"},
+        {"key F3 up", "'F3' is a window key (the frame-time graph)"},
+        {"key F2 tap", ""},
+        {"key Space tap", ""},
+        {R"(get object "Main Camera" position)", ""},
+        {R"(get object "Main Camera position)", "the quote at column 12 is not closed"},
+        {R"(expect field "Main Camera"/Lens Transform.localPosition ~= [0, 0, 1])", ""},
+        {"get field Hero Transform.size", "Transform has position, localPosition"},
+        {R"(expect field Hero Text.text == "a # b")", ""},
+        {R"(expect object Main Camera position ~= [0, 0, 0])", "expected object OBJECT_PATH active|position"},
+    };
+    for (const ParseCase& c : cases) {
+        ScriptRunner runner(Bindings(), true);
+        std::string error;
+        const bool ok = runner.ParseText(std::string("wait 1\n") + c.line + "\n", "t.txt", error);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(ok) << c.line << ": " << error;
+        } else {
+            EXPECT_FALSE(ok) << c.line;
+            EXPECT_EQ(error.rfind(std::string("t.txt:2: ") + c.error, 0), 0u) << c.line << ": " << error;
+        }
+    }
+}
+
+class ScriptRunTest : public AppFixture {
+protected:
+    int Run(const std::string& script, const ScriptBindings& bindings = Bindings()) {
+        ScriptRunner runner(bindings, true);
+        std::string error;
+        EXPECT_TRUE(runner.ParseText(script, "t.txt", error)) << error;
+        std::ostringstream out;
+        int status = runner.Run(options, out);
+        output = out.str();
+        Input::State().Reset();
+        return status;
+    }
+    std::string output;
+};
+
+TEST_F(ScriptRunTest, TheFirstLineAndTheLineAfterAKillMeetTheGameInPlay) {
+    const int status = Run(R"(dev mark 7
+expect settings.int MARK == 7
+expect object "Main Camera" position ~= [0, 5, -3]
+expect field "Main Camera" Transform.rotation ~= [30, 0, 0]
+expect field "Main Camera" Transform.scale ~= [2, 2, 2]
+expect field "Main Camera"/Lens Transform.localPosition ~= [0, 0, 1]
+expect field "Main Camera/Lens" Transform.lossyScale ~= [2, 2, 2]
+expect field Hero Transform.position ~= [1, 0, 2]
+get object "Main Camera" position
+kill
+dev mark 8
+restart
+expect settings.int MARK == 8
+)");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find(R"({"get":"object \"Main Camera\" position","line":9,"value":[0.0,5.0,-3.0]})"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("8 passed, 0 failed"), std::string::npos) << output;
+}
+
+TEST_F(ScriptRunTest, AStartThatNeverReachesPlayStopsTheRun) {
+    const int status = Run("expect object Hero active == true\n", Bindings("Nobody"));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(output.find("t.txt: the game was not ready after 10 s: no object 'Nobody'"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("ok "), std::string::npos) << "no line runs before the game is up:\n" << output;
+}
+
+TEST_F(ScriptRunTest, AWalkThatTimesOutSaysHowLongItTried) {
+    // Nothing moves the hero here, so every walk times out.
+    const struct {
+        const char* walk;
+        const char* message;
+    } cases[] = {{"walk 40 3", "not there after 30 s"}, {"walk 40 3 timeout 0.5", "not there after 0.5 s"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(std::string(c.walk) + "\n"), 1);
+        EXPECT_NE(output.find(std::string("FAIL t.txt:1: ") + c.walk + ": " + c.message), std::string::npos)
+            << output;
+    }
+}
+
+} // namespace
+} // namespace shoreline::test
