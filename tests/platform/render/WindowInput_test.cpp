@@ -185,8 +185,10 @@ TEST_F(WindowInputTest, KeysArriveAsKeyCodesWithEdges) {
         Frame();
         EXPECT_TRUE(In().KeyDown(c.key)) << KeyName(c.key);
         for (int k = 1; k < kKeyCodeCount; ++k)
-            if (KeyCode(k) != c.key)
-                EXPECT_FALSE(In().Key(KeyCode(k))) << SDL_GetScancodeName(c.sc) << " also holds " << KeyName(KeyCode(k));
+            if (KeyCode(k) != c.key) {
+                EXPECT_FALSE(In().Key(KeyCode(k)))
+                    << SDL_GetScancodeName(c.sc) << " also holds " << KeyName(KeyCode(k));
+            }
         Frame();
         EXPECT_TRUE(In().Key(c.key)) << KeyName(c.key);
         EXPECT_FALSE(In().KeyDown(c.key)) << KeyName(c.key);
