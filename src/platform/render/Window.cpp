@@ -122,6 +122,7 @@ struct Window::Impl {
     WindowOptions options;
     bool sdlStarted = false;
     bool imgui = false;
+    bool imguiContext = false; // ours to destroy
     bool paused = false;
     float savedTimeScale = 1.f;
     bool minimised = false;
@@ -256,9 +257,17 @@ void Window::SetFullscreen(bool on) {
     if (m_impl->window) m_impl->SetFullscreenNow(on);
 }
 
+// SDL, the GL context and ImGui's backends are process-wide: a second window would take them over.
+const Window* g_openWindow = nullptr;
+
 bool Window::Open(Engine& engine, const WindowOptions& options) {
     Impl& d = *m_impl;
     if (d.window) return true;
+    if (g_openWindow) {
+        d.error = "another window is already open; the game shows one window at a time";
+        Log::Error("Window: " + d.error);
+        return false;
+    }
     d.options = options;
     d.engine = &engine;
     auto fail = [&](const std::string& what) {
@@ -302,6 +311,7 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
+    d.imguiContext = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // no imgui.ini next to wherever the game was started
     ImGui::StyleColorsDark();
@@ -334,11 +344,13 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
         d.OpenPad(i);
     Haptics::SetSink([&d](HapticKind kind) { d.Rumble(kind); });
     d.lastTicks = 0;
+    g_openWindow = this;
     return true;
 }
 
 void Window::Close() {
     Impl& d = *m_impl;
+    if (g_openWindow == this) g_openWindow = nullptr;
     if (d.sdlStarted) Haptics::SetSink({});
     d.SetPaused(false);
     if (d.engine && d.context) {
@@ -353,7 +365,8 @@ void Window::Close() {
         ImGui_ImplSDL2_Shutdown();
         d.imgui = false;
     }
-    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    if (d.imguiContext && ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    d.imguiContext = false;
     d.devTools.reset();
     d.ClosePad();
     if (d.context) SDL_GL_DeleteContext(d.context);

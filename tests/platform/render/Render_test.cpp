@@ -382,6 +382,22 @@ TEST_F(RenderTest, PauseStopsGameTimeAndRestoresTheScale) {
     EXPECT_GT(Time::time(), before);
 }
 
+TEST_F(RenderTest, ASecondWindowIsRefusedAndTheFirstKeepsDrawing) {
+    Engine other;
+    Window second;
+    WindowOptions options;
+    options.vsync = false;
+    EXPECT_FALSE(second.Open(other, options));
+    EXPECT_NE(second.error().find("already open"), std::string::npos) << second.error();
+    second.Close(); // must not tear down what the first window shares
+    const float before = Time::time();
+    Frame();
+    EXPECT_GT(Time::time(), before);
+    window.reset();
+    Window again;
+    EXPECT_TRUE(again.Open(other, options)) << again.error();
+}
+
 TEST(RunWindowedTest, RunsFramesUntilTheCallbackSaysStop) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Time::Reset();
