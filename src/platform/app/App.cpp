@@ -111,7 +111,9 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        // --help is a success; any other parse error is a usage error, status 2 like a bad scene or script.
+        const int status = cli.exit(e);
+        return status == 0 ? 0 : 2;
     }
 
     if (options.dataDir.empty()) options.dataDir = Paths::DefaultDataDir();
