@@ -60,6 +60,24 @@ void BM_SettingsFrameOf1000Writes(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsFrameOf1000Writes)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A frame that sets 1,000 keys to the values they already hold (a game re-saving its state every frame):
+// the commit compares them with what the file holds and writes nothing.
+void BM_SettingsFrameOf1000UnchangedWrites(benchmark::State& state) {
+    BenchDir dir;
+    SettingsStore store(dir.Path() / "settings.sqlite");
+    const std::vector<std::string> keys = Keys(1000);
+    auto frame = [&] {
+        for (int i = 0; i < 1000; ++i)
+            store.SetInt(keys[static_cast<size_t>(i)], i);
+        store.EndFrame();
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SettingsFrameOf1000UnchangedWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Includes the two fsyncs (file and directory), so it measures the disk as much as the code.
 void BM_SaveFileWriteOf20Records(benchmark::State& state) {
     BenchDir dir;

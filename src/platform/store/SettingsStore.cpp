@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -19,10 +20,17 @@ namespace {
 
 // 'SHLS' in the header marks the file as ours, so a random SQLite file is never taken for a store.
 constexpr int kApplicationId = 0x53484C53;
-constexpr int kSchemaVersion = 1;
-constexpr std::string_view kCreateTable = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
-                                          "NOT NULL CHECK(kind IN (0, 1)), value) "
-                                          "WITHOUT ROWID";
+constexpr int kSchemaVersion = 2;
+// Version 2 keys rows by an integer id the store keeps in memory: a frame's commit updates rows by id
+// and never compares key strings, several times faster than version 1's table keyed by the text.
+constexpr std::string_view kCreateTable = "CREATE TABLE settings(id INTEGER PRIMARY KEY, key TEXT NOT NULL "
+                                          "UNIQUE, kind INTEGER NOT NULL CHECK(kind IN (0, 1)), value)";
+constexpr std::string_view kCreateTableV1 =
+    "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+    "NOT NULL CHECK(kind IN (0, 1)), value) "
+    "WITHOUT ROWID";
+// Rows written by one statement at most; a frame's writes go in statements of 128, 64, ... 1 rows.
+constexpr int kMaxRowsLog2 = 7;
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
 enum class Verdict { Ok, Corrupt, Newer, Failed };
@@ -30,6 +38,7 @@ enum class Verdict { Ok, Corrupt, Newer, Failed };
 struct Inspection {
     Verdict verdict = Verdict::Ok;
     std::string reason;
+    int version = kSchemaVersion;
 };
 
 // Damage and foreign content are the file's fault; everything else (busy, I/O, permissions) is not,
@@ -76,7 +85,8 @@ bool PragmaInt(sqlite3* db, const char* sql, int& value, Inspection& result) {
 }
 
 // Everything that makes a file ours: intact pages, our marker, our version, our exact table, sane rows.
-// SQLite opens files lazily, so nothing of this is known until it is asked.
+// SQLite opens files lazily, so nothing of this is known until it is asked. Version 1 files are read
+// as they are (their rows have no id: 0 is passed); opening them for writing upgrades them.
 template <typename OnRow> Inspection Inspect(sqlite3* db, OnRow&& onRow) {
     Inspection result;
     {
@@ -95,8 +105,10 @@ template <typename OnRow> Inspection Inspect(sqlite3* db, OnRow&& onRow) {
     if (version > kSchemaVersion)
         return {Verdict::Newer,
                 "written by a newer Shoreline (store version " + std::to_string(version) + ")"};
-    if (version != kSchemaVersion)
+    if (version != kSchemaVersion && version != 1)
         return {Verdict::Corrupt, "unknown store version " + std::to_string(version)};
+    result.version = version;
+    const std::string_view expectedTable = version == 1 ? kCreateTableV1 : kCreateTable;
     {
         Statement schema(db, "SELECT sql FROM sqlite_schema WHERE name = 'settings' AND type = 'table'");
         int rc = schema.PrepareResult();
@@ -104,28 +116,33 @@ template <typename OnRow> Inspection Inspect(sqlite3* db, OnRow&& onRow) {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return {Classify(rc), Describe(db, rc)};
         auto sql =
             rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0)) : nullptr;
-        if (!sql || std::string_view(sql) != kCreateTable)
+        if (!sql || std::string_view(sql) != expectedTable)
             return {Verdict::Corrupt, "unexpected table layout"};
     }
-    Statement rows(db, "SELECT key, kind, value FROM settings");
+    Statement rows(db, version == 1 ? "SELECT 0, key, kind, value FROM settings"
+                                    : "SELECT id, key, kind, value FROM settings");
     int rc = rows.PrepareResult();
     if (rc != SQLITE_OK) return {Classify(rc), Describe(db, rc)};
     while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
         sqlite3_stmt* s = rows.get();
-        auto key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string_view keyView(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        int kind = sqlite3_column_int(s, 1);
-        int valueType = sqlite3_column_type(s, 2);
+        const sqlite3_int64 id = sqlite3_column_int64(s, 0);
+        auto key = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        std::string_view keyView(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+        // Ids count up from the largest one in the file, so one near the top of the range is no store's.
+        if (version != 1 && (id < 1 || id > (sqlite3_int64(1) << 53)))
+            return {Verdict::Corrupt, "bad row id under key " + std::string(keyView)};
+        int kind = sqlite3_column_int(s, 2);
+        int valueType = sqlite3_column_type(s, 3);
         if (kind == 0 && valueType == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            sqlite3_int64 v = sqlite3_column_int64(s, 3);
             if (v < INT_MIN || v > INT_MAX)
                 return {Verdict::Corrupt, "int out of range under key " + std::string(keyView)};
-            onRow(keyView, SettingsStore::Type::Int, static_cast<int>(v), 0.f);
+            onRow(id, keyView, SettingsStore::Type::Int, static_cast<int>(v), 0.f);
         } else if (kind == 1 && (valueType == SQLITE_FLOAT || valueType == SQLITE_NULL)) {
             // SQLite turns NaN into NULL; NULL under a float is how a NaN comes back.
             float v =
-                valueType == SQLITE_NULL ? std::nanf("") : static_cast<float>(sqlite3_column_double(s, 2));
-            onRow(keyView, SettingsStore::Type::Float, 0, v);
+                valueType == SQLITE_NULL ? std::nanf("") : static_cast<float>(sqlite3_column_double(s, 3));
+            onRow(id, keyView, SettingsStore::Type::Float, 0, v);
         } else {
             return {Verdict::Corrupt, "bad value under key " + std::string(keyView)};
         }
@@ -176,14 +193,30 @@ bool AnyCompanionExists(const std::filesystem::path& file) {
     return false;
 }
 
+// Version 1 to 2 in one transaction: a crash or a failure half way leaves the version 1 file as it was.
+int UpgradeFromV1(sqlite3* db) {
+    const std::string sql =
+        "BEGIN IMMEDIATE; ALTER TABLE settings RENAME TO settings_v1; " + std::string(kCreateTable) +
+        "; INSERT INTO settings(key, kind, value) SELECT key, kind, value FROM settings_v1 "
+        "ORDER BY key; DROP TABLE settings_v1; PRAGMA user_version = " +
+        std::to_string(kSchemaVersion) + "; COMMIT;";
+    int rc = Exec(db, sql.c_str());
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    return rc;
+}
+
 } // namespace
 
 struct SettingsStore::Db {
     sqlite3* conn = nullptr;
-    std::unique_ptr<Statement> begin, commit, rollback, upsert, remove, clear;
+    std::unique_ptr<Statement> begin, commit, rollback, remove, clear;
+    // upserts[k] writes 2^k rows; one statement per row would cost more than the rows themselves.
+    std::array<std::unique_ptr<Statement>, kMaxRowsLog2 + 1> upserts;
 
     ~Db() {
-        begin.reset(), commit.reset(), rollback.reset(), upsert.reset(), remove.reset(), clear.reset();
+        begin.reset(), commit.reset(), rollback.reset(), remove.reset(), clear.reset();
+        for (auto& u : upserts)
+            u.reset();
         sqlite3_close_v2(conn);
     }
 
@@ -191,13 +224,26 @@ struct SettingsStore::Db {
         begin = std::make_unique<Statement>(conn, "BEGIN IMMEDIATE");
         commit = std::make_unique<Statement>(conn, "COMMIT");
         rollback = std::make_unique<Statement>(conn, "ROLLBACK");
-        upsert = std::make_unique<Statement>(
-            conn, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, ?2, ?3)");
-        remove = std::make_unique<Statement>(conn, "DELETE FROM settings WHERE key = ?1");
+        remove = std::make_unique<Statement>(conn, "DELETE FROM settings WHERE id = ?1");
         clear = std::make_unique<Statement>(conn, "DELETE FROM settings");
-        for (auto* s : {begin.get(), commit.get(), rollback.get(), upsert.get(), remove.get(), clear.get()})
+        for (auto* s : {begin.get(), commit.get(), rollback.get(), remove.get(), clear.get()})
             if (s->PrepareResult() != SQLITE_OK) return false;
         return true;
+    }
+
+    // Prepared on first use: most frames write a handful of rows and never need the large ones.
+    Statement* Upsert(int log2Rows) {
+        auto& stmt = upserts[static_cast<size_t>(log2Rows)];
+        if (!stmt) {
+            std::string sql = "INSERT INTO settings(id, key, kind, value) VALUES";
+            for (int i = 0; i < (1 << log2Rows); ++i)
+                sql += i ? ",(?,?,?,?)" : "(?,?,?,?)";
+            // The id is the key's for good, so a conflict is only ever on the id: update in place.
+            sql += " ON CONFLICT(id) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+            stmt = std::make_unique<Statement>(conn, sql);
+        }
+        if (stmt->PrepareResult() != SQLITE_OK) return nullptr;
+        return stmt.get();
     }
 
     // Steps a statement that returns no rows and resets it for the next use.
@@ -233,18 +279,36 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
         return db;
     };
 
+    auto load = [this](int64_t id, std::string_view key, Type type, int i, float f) {
+        Slot slot;
+        slot.value = slot.committed = Value{type, i, f};
+        slot.id = id;
+        slot.onDisk = id != 0;
+        m_cache.emplace(std::string(key), slot);
+        m_nextId = std::max(m_nextId, id + 1);
+    };
     std::unique_ptr<Db> db;
     Inspection inspection;
+    bool keepValues = false; // read from a file that cannot be written: the session still gets them
     if (existed) {
         if (auto problem = HeaderProblem(m_file)) {
             inspection = {Verdict::Corrupt, *problem};
         } else if ((db = openFile(inspection))) {
-            inspection = Inspect(db->conn, [this](std::string_view key, Type type, int i, float f) {
-                m_cache.emplace(std::string(key), Slot{type, i, f});
-            });
+            inspection = Inspect(db->conn, load);
+            if (inspection.verdict == Verdict::Ok && inspection.version == 1) {
+                if (int rc = UpgradeFromV1(db->conn); rc == SQLITE_OK) {
+                    m_cache.clear();
+                    inspection = Inspect(db->conn, load);
+                    spdlog::info("Settings store {}: upgraded to version {}", m_file.string(),
+                                 kSchemaVersion);
+                } else {
+                    inspection = {Verdict::Failed, "cannot upgrade it: " + Describe(db->conn, rc)};
+                    keepValues = true;
+                }
+            }
         }
         if (inspection.verdict != Verdict::Ok) {
-            m_cache.clear();
+            if (!keepValues) m_cache.clear();
             db.reset(); // closed before anything is renamed
         }
         if (inspection.verdict == Verdict::Corrupt || inspection.verdict == Verdict::Newer) {
@@ -269,6 +333,10 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
         db = std::make_unique<Db>();
         sqlite3_open_v2(":memory:", &db->conn, SQLITE_OPEN_READWRITE, nullptr);
         existed = false;
+        for (auto& [key, slot] : m_cache) {
+            slot.onDisk = false; // rows of no file now
+            if (!slot.id) slot.id = m_nextId++;
+        }
     }
 
     if (!existed) {
@@ -296,16 +364,24 @@ SettingsStore::~SettingsStore() {
     if (s_instance == this) s_instance = nullptr;
 }
 
+bool SettingsStore::Value::operator==(const Value& other) const {
+    if (type != other.type) return false;
+    return type == Type::Int
+               ? intValue == other.intValue
+               : std::bit_cast<uint32_t>(floatValue) == std::bit_cast<uint32_t>(other.floatValue);
+}
+
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = m_cache.find(key);
-    if (it == m_cache.end() || !it->second.present || it->second.type != Type::Int) return defaultValue;
-    return it->second.intValue;
+    if (it == m_cache.end() || !it->second.present || it->second.value.type != Type::Int) return defaultValue;
+    return it->second.value.intValue;
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = m_cache.find(key);
-    if (it == m_cache.end() || !it->second.present || it->second.type != Type::Float) return defaultValue;
-    return it->second.floatValue;
+    if (it == m_cache.end() || !it->second.present || it->second.value.type != Type::Float)
+        return defaultValue;
+    return it->second.value.floatValue;
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
@@ -315,7 +391,10 @@ bool SettingsStore::HasKey(std::string_view key) const {
 
 SettingsStore::Slot& SettingsStore::Touch(std::string_view key) {
     auto it = m_cache.find(key);
-    if (it == m_cache.end()) it = m_cache.emplace(std::string(key), Slot{}).first;
+    if (it == m_cache.end()) {
+        it = m_cache.emplace(std::string(key), Slot{}).first;
+        it->second.id = m_nextId++;
+    }
     if (!it->second.dirty) {
         it->second.dirty = true;
         m_dirty.push_back(&*it);
@@ -325,17 +404,13 @@ SettingsStore::Slot& SettingsStore::Touch(std::string_view key) {
 
 void SettingsStore::SetInt(std::string_view key, int value) {
     Slot& slot = Touch(key);
-    slot.type = Type::Int;
-    slot.intValue = value;
-    slot.floatValue = 0;
+    slot.value = {Type::Int, value, 0.f};
     slot.present = true;
 }
 
 void SettingsStore::SetFloat(std::string_view key, float value) {
     Slot& slot = Touch(key);
-    slot.type = Type::Float;
-    slot.intValue = 0;
-    slot.floatValue = value;
+    slot.value = {Type::Float, 0, value};
     slot.present = true;
 }
 
@@ -356,30 +431,58 @@ void SettingsStore::EndFrame() { Commit(); }
 void SettingsStore::Save() { Commit(); }
 
 // A frame's writes wait in the cache and go to disk as one transaction, so however many writes a
-// frame makes, it pays for one commit, and a failed commit keeps them for the next try.
+// frame makes, it pays for one commit, and a failed commit keeps them for the next try. A key set back
+// to the value the file already holds is not written at all.
 void SettingsStore::Commit() {
     if ((!m_clearPending && m_dirty.empty()) || s_writesFrozen) return;
-    Db& db = *m_db;
-    int rc = db.Run(*db.begin);
-    if (rc == SQLITE_OK && m_clearPending) rc = db.Run(*db.clear);
-    for (auto it = m_dirty.begin(); rc == SQLITE_OK && it != m_dirty.end(); ++it) {
-        const std::string& key = (*it)->first;
-        const Slot& slot = (*it)->second;
-        Statement& stmt = slot.present ? *db.upsert : *db.remove;
-        sqlite3_bind_text(stmt.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (slot.present) {
-            sqlite3_bind_int(stmt.get(), 2, slot.type == Type::Int ? 0 : 1);
-            if (slot.type == Type::Int)
-                sqlite3_bind_int(stmt.get(), 3, slot.intValue);
-            else if (std::isnan(slot.floatValue))
-                sqlite3_bind_null(stmt.get(), 3);
-            else
-                sqlite3_bind_double(stmt.get(), 3, slot.floatValue);
-        }
-        rc = db.Run(stmt);
+    m_writes.clear();
+    m_removals.clear();
+    for (Cache::value_type* entry : m_dirty) {
+        const Slot& slot = entry->second;
+        if (slot.present && !(slot.onDisk && slot.value == slot.committed))
+            m_writes.push_back(entry);
+        else if (!slot.present && slot.onDisk)
+            m_removals.push_back(entry);
     }
-    if (rc == SQLITE_OK) rc = db.Run(*db.commit);
+    int rc = SQLITE_OK;
+    if (m_clearPending || !m_writes.empty() || !m_removals.empty()) {
+        Db& db = *m_db;
+        rc = db.Run(*db.begin);
+        if (rc == SQLITE_OK && m_clearPending) rc = db.Run(*db.clear);
+        for (auto it = m_removals.begin(); rc == SQLITE_OK && it != m_removals.end(); ++it) {
+            sqlite3_bind_int64(db.remove->get(), 1, (*it)->second.id);
+            rc = db.Run(*db.remove);
+        }
+        for (size_t done = 0; rc == SQLITE_OK && done < m_writes.size();) {
+            int log2Rows = kMaxRowsLog2;
+            while ((size_t(1) << log2Rows) > m_writes.size() - done)
+                --log2Rows;
+            Statement* stmt = db.Upsert(log2Rows);
+            if (!stmt) {
+                rc = SQLITE_ERROR;
+                break;
+            }
+            sqlite3_stmt* s = stmt->get();
+            for (int row = 0; row < (1 << log2Rows); ++row, ++done) {
+                const std::string& key = m_writes[done]->first;
+                const Value& value = m_writes[done]->second.value;
+                const int param = 4 * row;
+                sqlite3_bind_int64(s, param + 1, m_writes[done]->second.id);
+                sqlite3_bind_text(s, param + 2, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+                sqlite3_bind_int(s, param + 3, value.type == Type::Int ? 0 : 1);
+                if (value.type == Type::Int)
+                    sqlite3_bind_int(s, param + 4, value.intValue);
+                else if (std::isnan(value.floatValue))
+                    sqlite3_bind_null(s, param + 4);
+                else
+                    sqlite3_bind_double(s, param + 4, value.floatValue);
+            }
+            rc = db.Run(*stmt);
+        }
+        if (rc == SQLITE_OK) rc = db.Run(*db.commit);
+    }
     if (rc != SQLITE_OK) {
+        Db& db = *m_db;
         std::string why = Describe(db.conn, rc);
         if (!sqlite3_get_autocommit(db.conn)) db.Run(*db.rollback);
         if (!m_commitFailing)
@@ -391,10 +494,14 @@ void SettingsStore::Commit() {
     m_commitFailing = false;
     m_clearPending = false;
     for (Cache::value_type* entry : m_dirty) {
-        if (entry->second.present)
-            entry->second.dirty = false;
-        else
+        Slot& slot = entry->second;
+        if (slot.present) {
+            slot.dirty = false;
+            slot.onDisk = true;
+            slot.committed = slot.value;
+        } else {
             m_cache.erase(m_cache.find(entry->first));
+        }
     }
     m_dirty.clear();
 }
@@ -402,7 +509,8 @@ void SettingsStore::Commit() {
 std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
     std::vector<Entry> entries;
     for (const auto& [key, slot] : m_cache)
-        if (slot.present) entries.push_back({key, slot.type, slot.intValue, slot.floatValue});
+        if (slot.present)
+            entries.push_back({key, slot.value.type, slot.value.intValue, slot.value.floatValue});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return entries;
 }
@@ -427,7 +535,7 @@ std::optional<std::vector<SettingsStore::Entry>> SettingsStore::ReadEntries(cons
         return std::nullopt;
     }
     std::vector<Entry> entries;
-    Inspection inspection = Inspect(conn, [&](std::string_view key, Type type, int i, float f) {
+    Inspection inspection = Inspect(conn, [&](int64_t, std::string_view key, Type type, int i, float f) {
         entries.push_back({std::string(key), type, i, f});
     });
     if (inspection.verdict != Verdict::Ok) {

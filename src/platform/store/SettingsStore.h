@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -66,12 +67,19 @@ public:
     static void SetInstance(SettingsStore* store) { s_instance = store; }
 
 private:
-    struct Slot {
+    struct Value {
         Type type = Type::Int;
         int intValue = 0;
         float floatValue = 0;
+        bool operator==(const Value& other) const; // floats by their bits, so NaN equals itself
+    };
+    struct Slot {
+        Value value;
+        Value committed;     // what the file holds, when onDisk
+        int64_t id = 0;      // the row's id, fixed for the key's life; rows are updated by it
         bool present = true; // false: deleted, waiting for the commit
         bool dirty = false;
+        bool onDisk = false;
     };
     struct KeyHash {
         using is_transparent = void; // lookups by string_view, without building a string
@@ -88,6 +96,9 @@ private:
     std::unique_ptr<Db> m_db;
     Cache m_cache;
     std::vector<Cache::value_type*> m_dirty; // element pointers survive rehashing, iterators do not
+    std::vector<Cache::value_type*> m_writes,
+        m_removals; // kept between commits so a commit allocates nothing
+    int64_t m_nextId = 1;
     bool m_clearPending = false;
     bool m_commitFailing = false;
 

@@ -5,6 +5,7 @@
 
 #include "StoreTestSupport.h"
 
+#include <cmath>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -116,6 +117,33 @@ TEST_F(CrashSafetyTest, AKillAtAnyMomentLeavesWholeFramesAndWholeSaves) {
         EXPECT_EQ(save.Get("y")->AsInt(), x);
         EXPECT_EQ(save.Get("z")->AsInt(), x);
         EXPECT_GE(x, a - 1); // the save is written right after the frame's settings commit
+    }
+}
+
+// Opening a first-version file upgrades it in one transaction: a kill anywhere in it leaves either the
+// old file or the upgraded one, with every value.
+TEST_F(CrashSafetyTest, AKillDuringTheUpgradeOfAnOldFileLosesNothing) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(SettingsPath().string() + suffix);
+        test::WriteVersion1Store(SettingsPath(), 5000);
+        const int delay = std::uniform_int_distribution<int>(0, 40000)(rng);
+        RunAndKill(
+            [this](int fd) {
+                (void)!::write(fd, "k", 1);
+                SettingsStore settings(SettingsPath());
+            },
+            delay);
+
+        SettingsStore settings(SettingsPath());
+        ASSERT_TRUE(settings.MovedAsidePath().empty());
+        EXPECT_EQ(settings.Entries().size(), 10001u);
+        EXPECT_EQ(settings.GetInt("int-0"), 0);
+        EXPECT_EQ(settings.GetInt("int-4999"), 4999);
+        EXPECT_EQ(settings.GetFloat("float-2500"), 2500.25f);
+        EXPECT_TRUE(std::isnan(settings.GetFloat("nan")));
     }
 }
 

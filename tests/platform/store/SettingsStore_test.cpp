@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sqlite3.h>
 
 namespace shoreline {
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSettingsFile{"OurMarkerNoTable", "PRAGMA application_id = 1397247059; PRAGMA user_version = 1;",
                         nullptr, false},
         BadSettingsFile{"NewerVersion",
-                        "PRAGMA application_id = 1397247059; PRAGMA user_version = 2;"
+                        "PRAGMA application_id = 1397247059; PRAGMA user_version = 3;"
                         "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL "
                         "CHECK(kind IN (0, 1)), value)",
                         nullptr, false},
@@ -279,6 +280,174 @@ TEST_F(SettingsStoreTest, LeftoverWalWithoutItsDatabaseIsMovedAsideNotReplayed) 
     for (const auto& name : test::FileNames(Dir()))
         kept |= name.ends_with("-wal") && name.find(".corrupt-") != std::string::npos;
     EXPECT_TRUE(kept);
+}
+
+// One integer from a raw read-only connection, e.g. a pragma the store wrote.
+int QueryInt(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(SettingsStoreTest, FileOfTheFirstVersionIsReadThenUpgradedInPlace) {
+    test::WriteVersion1Store(File(), 50);
+    std::string error;
+    auto before = SettingsStore::ReadEntries(File(), error); // `save show` reads it as it is
+    ASSERT_TRUE(before) << error;
+    ASSERT_EQ(before->size(), 101u);
+    EXPECT_EQ(QueryInt(File(), "PRAGMA user_version"), 1) << "reading changes nothing";
+    {
+        SettingsStore store(File());
+        EXPECT_TRUE(store.MovedAsidePath().empty());
+        const auto entries = store.Entries();
+        ASSERT_EQ(entries.size(), before->size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].key, (*before)[i].key);
+            EXPECT_EQ(entries[i].type, (*before)[i].type);
+            EXPECT_EQ(entries[i].intValue, (*before)[i].intValue);
+            if (entries[i].key != "nan") {
+                EXPECT_EQ(entries[i].floatValue, (*before)[i].floatValue);
+            }
+        }
+        EXPECT_EQ(store.GetInt("int-7"), 7);
+        EXPECT_EQ(store.GetFloat("float-49"), 49.25f);
+        EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
+        store.SetInt("int-7", 70);
+        store.DeleteKey("int-8");
+        store.SetFloat("fresh", 1.5f);
+        store.Save();
+    }
+    EXPECT_EQ(QueryInt(File(), "PRAGMA user_version"), 2);
+    EXPECT_EQ(
+        QueryInt(File(), "SELECT count(*) FROM sqlite_schema WHERE name LIKE 'settings%' AND type = 'table'"),
+        1)
+        << "the old table is gone";
+    SettingsStore store(File());
+    EXPECT_TRUE(store.MovedAsidePath().empty());
+    EXPECT_EQ(store.Entries().size(), 101u);
+    EXPECT_EQ(store.GetInt("int-7"), 70);
+    EXPECT_FALSE(store.HasKey("int-8"));
+    EXPECT_EQ(store.GetFloat("fresh"), 1.5f);
+    EXPECT_EQ(store.GetInt("int-49"), 49);
+    EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
+    for (const auto& name : test::FileNames(Dir()))
+        EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
+}
+
+// Another process holding the write lock: the upgrade cannot run, so the file is left exactly as it was
+// and the session still sees the player's values.
+TEST_F(SettingsStoreTest, FirstVersionFileThatCannotBeUpgradedIsLeftAsItWas) {
+    test::WriteVersion1Store(File(), 5);
+    const std::string original = ReadBytes(File());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        SettingsStore store(File());
+        EXPECT_TRUE(store.MovedAsidePath().empty());
+        EXPECT_EQ(store.GetInt("int-3"), 3);
+        EXPECT_EQ(store.GetFloat("float-4"), 4.25f);
+        EXPECT_THAT(Logged(), ::testing::HasSubstr("cannot upgrade"));
+        store.SetInt("int-3", 30);
+        store.Save();
+        EXPECT_EQ(store.GetInt("int-3"), 30);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(ReadBytes(File()), original);
+    EXPECT_EQ(QueryInt(File(), "PRAGMA user_version"), 1);
+    SettingsStore store(File()); // nothing in the way now
+    EXPECT_EQ(store.GetInt("int-3"), 3);
+    EXPECT_EQ(QueryInt(File(), "PRAGMA user_version"), 2);
+}
+
+// Enough rows in one frame to go through statements of several sizes, mixing new keys, changed keys,
+// unchanged keys set again, deletions and a type change.
+TEST_F(SettingsStoreTest, ALargeFrameOfMixedChangesReadsBackExactly) {
+    std::map<std::string, SettingsStore::Entry> expected;
+    auto setInt = [&](SettingsStore& store, const std::string& key, int v) {
+        store.SetInt(key, v);
+        expected[key] = {key, Type::Int, v, 0.f};
+    };
+    {
+        SettingsStore store(File());
+        for (int i = 0; i < 300; ++i)
+            setInt(store, "KEY_UPGRADE_ITEM_REMAINING_COST_" + std::to_string(i), i);
+        store.EndFrame();
+        for (int i = 0; i < 300; i += 2)
+            setInt(store, "KEY_UPGRADE_ITEM_REMAINING_COST_" + std::to_string(i), -i);
+        for (int i = 1; i < 60; i += 2)
+            setInt(store, "KEY_UPGRADE_ITEM_REMAINING_COST_" + std::to_string(i), i); // as stored
+        for (int i = 61; i < 101; i += 2) {
+            store.DeleteKey("KEY_UPGRADE_ITEM_REMAINING_COST_" + std::to_string(i));
+            expected.erase("KEY_UPGRADE_ITEM_REMAINING_COST_" + std::to_string(i));
+        }
+        for (int i = 0; i < 77; ++i)
+            setInt(store, "NEW_" + std::to_string(i), 1000 + i);
+        store.SetFloat("KEY_UPGRADE_ITEM_REMAINING_COST_299", 299.5f);
+        expected["KEY_UPGRADE_ITEM_REMAINING_COST_299"] = {"KEY_UPGRADE_ITEM_REMAINING_COST_299", Type::Float,
+                                                           0, 299.5f};
+        store.EndFrame();
+    }
+    std::vector<SettingsStore::Entry> want;
+    for (const auto& [key, entry] : expected)
+        want.push_back(entry);
+    std::string error;
+    EXPECT_EQ(SettingsStore::ReadEntries(File(), error), want) << error;
+    EXPECT_EQ(SettingsStore(File()).Entries(), want);
+}
+
+TEST_F(SettingsStoreTest, AFrameThatEndsWithTheStoredValuesWritesNothing) {
+    SettingsStore store(File());
+    store.SetInt("coins", 5);
+    store.SetFloat("zero", 0.f);
+    store.SetFloat("nan", std::nanf(""));
+    store.Save();
+    // PRAGMA data_version on another connection changes with every commit made by someone else.
+    sqlite3* watcher = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &watcher, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &stmt, nullptr), SQLITE_OK);
+    auto version = [&] {
+        sqlite3_step(stmt);
+        const int v = sqlite3_column_int(stmt, 0);
+        sqlite3_reset(stmt);
+        return v;
+    };
+    const int v0 = version();
+    store.SetInt("coins", 6);
+    store.SetInt("coins", 5);
+    store.SetFloat("zero", 0.f);
+    store.SetFloat("nan", std::nanf(""));
+    store.EndFrame();
+    store.DeleteKey("coins");
+    store.SetInt("coins", 5);
+    store.Save();
+    EXPECT_EQ(version(), v0) << "nothing differs from the file";
+
+    store.SetInt("zero", 0); // the same bits under the other type is a change
+    store.EndFrame();
+    const int v1 = version();
+    EXPECT_NE(v1, v0);
+    store.SetInt("coins", 6);
+    store.EndFrame();
+    EXPECT_NE(version(), v1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(watcher);
+    std::string error;
+    const auto onDisk = SettingsStore::ReadEntries(File(), error);
+    ASSERT_TRUE(onDisk) << error;
+    ASSERT_EQ(onDisk->size(), 3u);
+    EXPECT_EQ((*onDisk)[0], (SettingsStore::Entry{"coins", Type::Int, 6, 0.f}));
+    EXPECT_TRUE((*onDisk)[1].type == Type::Float && std::isnan((*onDisk)[1].floatValue));
+    EXPECT_EQ((*onDisk)[2], (SettingsStore::Entry{"zero", Type::Int, 0, 0.f}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
@@ -42,6 +43,28 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& dir) {
     for (const auto& [name, bytes] : Snapshot(dir))
         names.push_back(name);
     return names;
+}
+
+// A settings file as the first store version wrote it (table keyed by the key text, WAL mode), with
+// `count` rows: "int-<i>" holding i and "float-<i>" holding i + 0.25, plus a NaN under "nan".
+inline void WriteVersion1Store(const std::filesystem::path& file, int count) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::string sql = "PRAGMA journal_mode = WAL; BEGIN; "
+                      "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL "
+                      "CHECK(kind IN (0, 1)), value) WITHOUT ROWID; "
+                      "PRAGMA application_id = 1397247059; PRAGMA user_version = 1; "
+                      "INSERT INTO settings VALUES('nan', 1, NULL); "
+                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+                      std::to_string(count) +
+                      ") INSERT INTO settings SELECT 'int-' || i, 0, i FROM n "
+                      "UNION ALL SELECT 'float-' || i, 1, i + 0.25 FROM n; COMMIT;";
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
 class StoreTest : public ::testing::Test {
