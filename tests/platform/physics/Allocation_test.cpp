@@ -1,7 +1,11 @@
 // Steady-state fixed steps allocate nothing: a small beach scene with sleeping cones, awake boxes,
-// trigger zones and a player walking in and out of them.
+// trigger zones and a player walking in and out of them. Bullet allocates its arrays, pools and shapes
+// through its own allocator, not operator new, so that one is counted too.
 #include "PhysicsScene.h"
 
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,6 +13,28 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+std::atomic<long> g_bulletAllocations{0}; // counted always, to show the hook is in place
+
+void CountBullet() {
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void* BulletAlloc(size_t size) {
+    CountBullet();
+    return std::malloc(size ? size : 1);
+}
+void* BulletAlignedAlloc(size_t size, int alignment) {
+    CountBullet();
+    const size_t a = std::max<size_t>(static_cast<size_t>(alignment), sizeof(void*));
+    return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+// Installed before any Bullet object exists and never removed, so every block is freed by the
+// function that matches the one that allocated it.
+const bool g_bulletHooked = [] {
+    btAlignedAllocSetCustom(BulletAlloc, std::free);
+    btAlignedAllocSetCustomAligned(BulletAlignedAlloc, std::free);
+    return true;
+}();
 } // namespace
 
 void* operator new(std::size_t n) {
@@ -73,6 +99,8 @@ TEST_F(PhysicsScene, SteadyStateStepsAllocateNothing) {
         walk(step);
         Steps(1);
     }
+    ASSERT_TRUE(g_bulletHooked);
+    EXPECT_GT(g_bulletAllocations.load(), 0) << "Bullet's allocations go through the counting hook";
     const int entersBefore = zones[3]->enters;
     g_allocations = 0;
     g_counting = true;
