@@ -106,7 +106,10 @@ void Joystick::Poll() {
     }
 
     const glm::vec2 keys = KeyboardAxes(s);
-    const glm::vec2 pad = ApplyDeadZone(s.GamepadStick());
+    // The window already gave the pad its own dead zone (stick drift); a second one here would leave a
+    // real stick dead for the first quarter of its throw.
+    glm::vec2 pad = s.GamepadStick();
+    if (glm::length(pad) > 1.f) pad = glm::normalize(pad);
     glm::vec2 best = pointer;
     for (glm::vec2 v : {keys, pad})
         if (glm::length(v) > glm::length(best)) best = v;

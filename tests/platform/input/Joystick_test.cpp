@@ -201,17 +201,19 @@ TEST_F(JoystickTest, KeysFeedTheAxesWithDiagonalsNormalised) {
     }
 }
 
-TEST_F(JoystickTest, GamepadStickUsesTheDeadZoneAndTheStrongestSourceWins) {
+TEST_F(JoystickTest, GamepadStickIsTakenAsTheWindowShapedItAndTheStrongestSourceWins) {
     state.SetGamepadConnected(true, true);
     struct Case {
         const char* what;
         glm::vec2 pad;
         glm::vec2 axes;
     };
+    // The window removes the pad's drift; the stick's own dead zone is for drags only.
     const Case cases[] = {
-        {"drift inside the dead zone", {0.05f, -0.05f}, {0.f, 0.f}},
+        {"a gentle push", {0.05f, -0.05f}, {0.05f, -0.05f}},
         {"full left", {-1.f, 0.f}, {-1.f, 0.f}},
-        {"part way", {0.f, 0.55f}, {0.f, 0.5f}},
+        {"part way", {0.f, 0.55f}, {0.f, 0.55f}},
+        {"past the rim", {2.f, 0.f}, {1.f, 0.f}},
     };
     for (const Case& c : cases) {
         state.SetGamepadStick(c.pad);
