@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,9 +22,15 @@ public:
     Ref<GameObject> target;
     Ref<Probe> buddy;
     std::function<void(Probe&)> onUpdate;
-    static void Describe(Fields<Probe>& f) { f("label", &Probe::label)("target", &Probe::target)("buddy", &Probe::buddy); }
+    std::function<void(Probe&)> onAwake;
+    static void Describe(Fields<Probe>& f) {
+        f("label", &Probe::label)("target", &Probe::target)("buddy", &Probe::buddy);
+    }
 
-    void Awake() override { g_log.push_back(label + ".Awake"); }
+    void Awake() override {
+        g_log.push_back(label + ".Awake");
+        if (onAwake) onAwake(*this);
+    }
     void OnEnable() override { g_log.push_back(label + ".OnEnable"); }
     void Start() override { g_log.push_back(label + ".Start"); }
     void Update() override {
@@ -97,6 +104,31 @@ TEST_F(LifecycleTest, CreatedDuringUpdateAwakesAtOnceAndStartsBeforeItsFirstUpda
     EXPECT_EQ(Take(), (Log{"a.Update", "n.Awake", "n.OnEnable"}));
     Frame();
     EXPECT_EQ(Take(), (Log{"n.Start", "a.Update", "n.Update"}));
+}
+
+// A copy made by Instantiate inside another component's Update: Awake and OnEnable run inside that call,
+// Start waits for the next frame and comes before its first Update, and the copy is not updated in the
+// frame that made it, even though it joins the update list behind the one being walked.
+TEST_F(LifecycleTest, InstantiatedDuringUpdateAwakesAtOnceAndFirstUpdatesNextFrame) {
+    Probe& a = Make("a");
+    Probe& tpl = Make("tpl");
+    Frame();
+    Take();
+    Ref<Probe> copy;
+    a.onUpdate = [&](Probe&) {
+        if (copy) return;
+        GameObject& made = engine.Instantiate(tpl.gameObject(), {1, 0, 0}, glm::quat(1, 0, 0, 0));
+        copy = Ref<Probe>(*made.GetComponent<Probe>());
+        g_log.push_back("instantiated");
+        copy->label = "copy"; // after its Awake, so later calls are told apart from the template's
+    };
+    Frame();
+    EXPECT_EQ(Take(), (Log{"a.Update", "tpl.Awake", "tpl.OnEnable", "instantiated", "tpl.Update"}));
+    ASSERT_TRUE(copy);
+    Frame();
+    EXPECT_EQ(Take(), (Log{"copy.Start", "a.Update", "tpl.Update", "copy.Update"}));
+    Frame();
+    EXPECT_EQ(Take(), (Log{"a.Update", "tpl.Update", "copy.Update"})) << "once per frame, Start once";
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsGoNull) {
@@ -208,7 +240,37 @@ TEST_F(LifecycleTest, ComponentsWithoutUpdateAreNeverCalledAgain) {
     EXPECT_EQ(Take(), (Log{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}));
 }
 
-TEST_F(LifecycleTest, DestroyInsideAwakeOfAnotherAndDontDestroyOnLoadSurvivesSceneLoad) {
+// Destroy called from another object's Awake while a scene loads, on one object that has already woken
+// and one that has not. The woken one lives to the end of the first frame like any destroyed object; the
+// other is never woken, so it gets no callback at all (OnDestroy only follows an Awake).
+TEST_F(LifecycleTest, DestroyInsideAwakeOfAnotherIsDeferredForTheWokenAndSilentForTheRest) {
+    engine.BeginBatch();
+    GameObject& early = engine.CreateGameObject("early");
+    early.AddComponent<Probe>().label = "early";
+    GameObject& killer = engine.CreateGameObject("killer");
+    Probe& k = killer.AddComponent<Probe>();
+    k.label = "killer";
+    GameObject& late = engine.CreateGameObject("late");
+    late.AddComponent<Probe>().label = "late";
+    Ref<GameObject> refEarly(early), refLate(late);
+    k.onAwake = [&](Probe&) {
+        Destroy(early);
+        Destroy(late);
+    };
+    engine.EndBatch();
+    EXPECT_EQ(Take(), (Log{"early.Awake", "early.OnEnable", "killer.Awake", "killer.OnEnable"}));
+    EXPECT_TRUE(refEarly) << "deferred: nothing is destroyed during the load";
+    Frame();
+    EXPECT_EQ(Take(), (Log{"early.Start", "killer.Start", "early.Update", "killer.Update", "early.OnDisable",
+                           "early.OnDestroy"}));
+    EXPECT_FALSE(refEarly);
+    EXPECT_FALSE(refLate);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), &k);
+    Frame();
+    EXPECT_EQ(Take(), (Log{"killer.Update"}));
+}
+
+TEST_F(LifecycleTest, DontDestroyOnLoadSurvivesSceneLoad) {
     Probe& keep = Make("keep");
     Make("gone");
     engine.DontDestroyOnLoad(keep.gameObject());
