@@ -39,6 +39,112 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpulseCase{4.f, ForceMode::Impulse, {0.f, 2.f, -4.f}, {0.f, 0.5f, 0.f}},
                       ImpulseCase{4.f, ForceMode::VelocityChange, {3.f, 0.f, 0.f}, {3.f, 0.f, 1.f}}));
 
+// Spin from a torque: an impulse changes the angular velocity at once by the inverse inertia times it,
+// a force does the same over one fixed step; the inertia of a solid box is m/12 (b² + c²) about each
+// axis, of a solid sphere 2/5 m r². Torques about a principal axis, so the spin keeps its axis.
+struct TorqueCase {
+    const char* name;
+    bool sphere;
+    glm::vec3 size; // box size; x is the sphere's radius
+    float mass;
+    ForceMode mode;
+    glm::vec3 torque;
+    glm::vec3 expectedSpin; // after the call for impulse modes, after one step for force modes
+    int constraints = RigidbodyConstraints::None;
+};
+
+class TorqueTable : public PhysicsScene, public ::testing::WithParamInterface<TorqueCase> {};
+
+TEST_P(TorqueTable, ChangesAngularVelocityByInverseInertia) {
+    const TorqueCase& c = GetParam();
+    GameObject& go = Object("Coin", {0.f, 5.f, 0.f});
+    Rigidbody& rb = AddBody(go, BodyKind::Dynamic, false);
+    rb.mass = c.mass;
+    rb.angularDrag = 0.f;
+    rb.constraints = c.constraints;
+    if (c.sphere)
+        go.AddComponent<SphereCollider>().radius = c.size.x;
+    else
+        AddBox(go, c.size);
+    Steps(1);
+    ASSERT_LT(glm::length(rb.angularVelocity()), 1e-6f);
+    rb.AddTorque(c.torque, c.mode);
+    const bool atOnce = c.mode == ForceMode::Impulse || c.mode == ForceMode::VelocityChange;
+    const glm::vec3 now = rb.angularVelocity();
+    const glm::vec3 expectedNow = atOnce ? c.expectedSpin : glm::vec3(0.f);
+    EXPECT_LT(glm::length(now - expectedNow), 1e-4f) << now.x << " " << now.y << " " << now.z;
+    Steps(1);
+    const glm::vec3 after = rb.angularVelocity();
+    EXPECT_LT(glm::length(after - c.expectedSpin), 1e-4f) << after.x << " " << after.y << " " << after.z;
+    Steps(1);
+    EXPECT_LT(glm::length(rb.angularVelocity() - c.expectedSpin), 1e-4f) << "a torque lasts one step";
+    EXPECT_LT(glm::length(rb.velocity()), 1e-6f) << "a torque does not move the centre";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TorqueTable,
+                         ::testing::Values(
+                             // Box 1 x 2 x 3, 2 kg: Ixx = 13/6, Iyy = 5/3, Izz = 5/6.
+                             TorqueCase{"BoxImpulseX",
+                                        false,
+                                        {1.f, 2.f, 3.f},
+                                        2.f,
+                                        ForceMode::Impulse,
+                                        {1.f, 0.f, 0.f},
+                                        {6.f / 13.f, 0.f, 0.f}},
+                             TorqueCase{"BoxImpulseZ",
+                                        false,
+                                        {1.f, 2.f, 3.f},
+                                        2.f,
+                                        ForceMode::Impulse,
+                                        {0.f, 0.f, 3.f},
+                                        {0.f, 0.f, 3.6f}},
+                             TorqueCase{"BoxForceY",
+                                        false,
+                                        {1.f, 2.f, 3.f},
+                                        2.f,
+                                        ForceMode::Force,
+                                        {0.f, 10.f, 0.f},
+                                        {0.f, 10.f / (5.f / 3.f) * 0.02f, 0.f}},
+                             // Sphere r = 0.5, 4 kg: I = 0.4.
+                             TorqueCase{"SphereImpulseY",
+                                        true,
+                                        {0.5f, 0.f, 0.f},
+                                        4.f,
+                                        ForceMode::Impulse,
+                                        {0.f, 2.f, 0.f},
+                                        {0.f, 5.f, 0.f}},
+                             TorqueCase{"SphereForceX",
+                                        true,
+                                        {0.5f, 0.f, 0.f},
+                                        4.f,
+                                        ForceMode::Force,
+                                        {3.f, 0.f, 0.f},
+                                        {3.f / 0.4f * 0.02f, 0.f, 0.f}},
+                             // Mass ignored.
+                             TorqueCase{"BoxAcceleration",
+                                        false,
+                                        {1.f, 2.f, 3.f},
+                                        2.f,
+                                        ForceMode::Acceleration,
+                                        {0.f, 0.f, 5.f},
+                                        {0.f, 0.f, 0.1f}},
+                             TorqueCase{"SphereVelocityChange",
+                                        true,
+                                        {0.5f, 0.f, 0.f},
+                                        4.f,
+                                        ForceMode::VelocityChange,
+                                        {0.f, 2.f, 0.f},
+                                        {0.f, 2.f, 0.f}},
+                             TorqueCase{"FrozenAxisIgnoresIt",
+                                        false,
+                                        {1.f, 2.f, 3.f},
+                                        2.f,
+                                        ForceMode::Impulse,
+                                        {1.f, 0.f, 0.f},
+                                        {0.f, 0.f, 0.f},
+                                        RigidbodyConstraints::FreezeRotationX}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsScene, ForceActsOverOneFixedStep) {
     GameObject& go = Object("Box", {});
     Rigidbody& rb = AddBody(go, BodyKind::Dynamic, false);
