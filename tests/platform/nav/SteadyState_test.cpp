@@ -1,6 +1,7 @@
 // Walking agents must not touch the heap frame after frame: a counting allocator (operator new and
 // Detour's allocator) watches the navigation step of a busy crowd.
 #include "NavTestScene.h"
+#include "fixtures/CountingAllocator.h"
 
 #include <DetourAlloc.h>
 
@@ -9,53 +10,10 @@
 #include <new>
 
 namespace {
-std::atomic<long> g_allocations{0};
-void* CountedDetourAlloc(size_t size, dtAllocHint) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
+void* CountedDetourAlloc(size_t size, dtAllocHint) { return shoreline::test::CountedMalloc(size); }
 } // namespace
 
-// The whole family is replaced, so every allocation and release pairs up (sanitizers check that).
-namespace {
-void* Counted(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* CountedAligned(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-} // namespace
-void* operator new(std::size_t size) {
-    if (void* p = Counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+using shoreline::test::g_allocations;
 
 namespace shoreline::navtest {
 namespace {

@@ -2,6 +2,7 @@
 // trigger zones and a player walking in and out of them. Bullet allocates its arrays, pools and shapes
 // through its own allocator, not operator new, so that one is counted too.
 #include "PhysicsScene.h"
+#include "fixtures/CountingAllocator.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -11,22 +12,16 @@
 #include <new>
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-std::atomic<long> g_bulletAllocations{0}; // counted always, to show the hook is in place
+using shoreline::test::g_allocations;
+std::atomic<long> g_bulletAllocations{0}; // to show the hook is in place
 
-void CountBullet() {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
 void* BulletAlloc(size_t size) {
-    CountBullet();
-    return std::malloc(size ? size : 1);
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return shoreline::test::CountedMalloc(size);
 }
 void* BulletAlignedAlloc(size_t size, int alignment) {
-    CountBullet();
-    const size_t a = std::max<size_t>(static_cast<size_t>(alignment), sizeof(void*));
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return shoreline::test::CountedAlignedMalloc(size, static_cast<size_t>(alignment));
 }
 // Installed before any Bullet object exists and never removed, so every block is freed by the
 // function that matches the one that allocated it.
@@ -36,35 +31,6 @@ const bool g_bulletHooked = [] {
     return true;
 }();
 } // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace shoreline::test {
 namespace {
@@ -102,14 +68,12 @@ TEST_F(PhysicsScene, SteadyStateStepsAllocateNothing) {
     ASSERT_TRUE(g_bulletHooked);
     EXPECT_GT(g_bulletAllocations.load(), 0) << "Bullet's allocations go through the counting hook";
     const int entersBefore = zones[3]->enters;
-    g_allocations = 0;
-    g_counting = true;
+    const long before = g_allocations.load();
     for (int i = 0; i < 100; ++i, ++step) {
         walk(step);
         Steps(1);
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_allocations.load() - before, 0);
     EXPECT_GT(zones[3]->enters, entersBefore) << "the measured steps include trigger traffic";
 }
 
