@@ -10,9 +10,12 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace shoreline {
 
@@ -31,6 +34,8 @@ constexpr std::string_view kCreateTableV1 =
     "WITHOUT ROWID";
 // Rows written by one statement at most; a frame's writes go in statements of 128, 64, ... 1 rows.
 constexpr int kMaxRowsLog2 = 7;
+// WAL frames after which the WAL is copied back into the database (SQLite's own default).
+constexpr int kCheckpointFrames = 1000;
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
 enum class Verdict { Ok, Corrupt, Newer, Failed };
@@ -205,15 +210,99 @@ int UpgradeFromV1(sqlite3* db) {
     return rc;
 }
 
+// Copies the WAL back into the database on a thread of its own, through its own connection: a checkpoint
+// ends in fsyncs, which would otherwise land on whichever frame's commit crossed the threshold. Commits
+// do not depend on it (they are whole once in the WAL); it only keeps the WAL from growing.
+class Checkpointer {
+public:
+    explicit Checkpointer(std::filesystem::path file) : m_file(std::move(file)) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // False when this cannot be done in the background; the caller then checkpoints itself.
+    bool Request() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_failed) return false;
+            m_requested = true;
+        }
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+        m_wake.notify_one();
+        return true;
+    }
+
+    // Runs `fn` while no background checkpoint is running (waiting for one to finish).
+    template <typename Fn> void WhileIdle(Fn&& fn) {
+        std::lock_guard running(m_running);
+        fn();
+    }
+
+private:
+    void Run() {
+        sqlite3* conn = nullptr;
+        int rc = sqlite3_open_v2(m_file.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            spdlog::warn("Settings store {}: no background checkpoints ({}); the game's thread does them",
+                         m_file.string(), sqlite3_errstr(rc));
+            sqlite3_close_v2(conn);
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+            return;
+        }
+        // A connection learns that the file is in WAL mode from its first read; until then a checkpoint
+        // does nothing.
+        Exec(conn, "PRAGMA schema_version");
+        bool warned = false;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_requested || m_stop; });
+                if (m_stop) break;
+                m_requested = false;
+            }
+            // PASSIVE never waits for the game's connection; what it leaves is taken next time.
+            {
+                std::lock_guard running(m_running);
+                rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY && !warned) {
+                spdlog::warn("Settings store {}: checkpoint failed: {}", m_file.string(), Describe(conn, rc));
+                warned = true;
+            }
+        }
+        sqlite3_close_v2(conn);
+    }
+
+    std::filesystem::path m_file;
+    std::mutex m_mutex;
+    std::mutex m_running; // held by the background thread while it checkpoints
+    std::condition_variable m_wake;
+    bool m_requested = false;
+    bool m_stop = false;
+    bool m_failed = false;
+    std::thread m_thread; // started by the first request: most stores never need one
+};
+
 } // namespace
 
 struct SettingsStore::Db {
     sqlite3* conn = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer;
     std::unique_ptr<Statement> begin, commit, rollback, remove, clear;
     // upserts[k] writes 2^k rows; one statement per row would cost more than the rows themselves.
     std::array<std::unique_ptr<Statement>, kMaxRowsLog2 + 1> upserts;
 
     ~Db() {
+        if (checkpointer) sqlite3_wal_hook(conn, nullptr, nullptr);
+        checkpointer.reset(); // before the close, which checkpoints what is left and removes the WAL
         begin.reset(), commit.reset(), rollback.reset(), remove.reset(), clear.reset();
         for (auto& u : upserts)
             u.reset();
@@ -244,6 +333,27 @@ struct SettingsStore::Db {
         }
         if (stmt->PrepareResult() != SQLITE_OK) return nullptr;
         return stmt.get();
+    }
+
+    // Replaces SQLite's automatic checkpoint, which would run on this thread inside a commit.
+    void CheckpointInTheBackground(const std::filesystem::path& file) {
+        checkpointer = std::make_unique<Checkpointer>(file);
+        sqlite3_wal_hook(
+            conn,
+            [](void* arg, sqlite3* db, const char*, int frames) {
+                auto* self = static_cast<Db*>(arg);
+                if (frames < kCheckpointFrames) return SQLITE_OK;
+                // Commits coming faster than background checkpoints finish keep the WAL from ever being
+                // restarted; far past the threshold this thread does a whole one between two commits,
+                // as SQLite itself would have done at the threshold.
+                const bool inBackground = self->checkpointer->Request();
+                if (!inBackground || frames >= 4 * kCheckpointFrames)
+                    self->checkpointer->WhileIdle([db] {
+                        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                    });
+                return SQLITE_OK;
+            },
+            this);
     }
 
     // Steps a statement that returns no rows and resets it for the next use.
@@ -290,6 +400,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     std::unique_ptr<Db> db;
     Inspection inspection;
     bool keepValues = false; // read from a file that cannot be written: the session still gets them
+    bool onFile = true;
     if (existed) {
         if (auto problem = HeaderProblem(m_file)) {
             inspection = {Verdict::Corrupt, *problem};
@@ -333,6 +444,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
         db = std::make_unique<Db>();
         sqlite3_open_v2(":memory:", &db->conn, SQLITE_OPEN_READWRITE, nullptr);
         existed = false;
+        onFile = false;
         for (auto& [key, slot] : m_cache) {
             slot.onDisk = false; // rows of no file now
             if (!slot.id) slot.id = m_nextId++;
@@ -353,6 +465,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     // would add an fsync to every frame's commit for that case alone; checkpoints and close still fsync.
     Exec(db->conn, "PRAGMA journal_mode = WAL");
     Exec(db->conn, "PRAGMA synchronous = NORMAL");
+    if (onFile) db->CheckpointInTheBackground(m_file);
     if (!db->Prepare())
         spdlog::error("Settings store {}: cannot prepare statements: {}", m_file.string(),
                       sqlite3_errmsg(db->conn));

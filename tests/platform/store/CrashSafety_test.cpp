@@ -147,6 +147,37 @@ TEST_F(CrashSafetyTest, AKillDuringTheUpgradeOfAnOldFileLosesNothing) {
     }
 }
 
+// Large frames past the checkpoint threshold, so the kill also lands while the WAL is being copied
+// back into the database on the store's background thread.
+TEST_F(CrashSafetyTest, AKillWhileCheckpointingLeavesWholeFrames) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int delay = std::uniform_int_distribution<int>(100000, 600000)(rng);
+        RunAndKill(
+            [this](int fd) {
+                SettingsStore settings(SettingsPath());
+                const int base = settings.GetInt("KEY_0");
+                for (int frame = base + 1;; ++frame) {
+                    for (int i = 0; i < 1000; ++i)
+                        settings.SetInt("KEY_" + std::to_string(i), frame);
+                    settings.EndFrame();
+                    if (frame == base + 1) (void)!::write(fd, "k", 1);
+                }
+            },
+            delay);
+
+        SettingsStore settings(SettingsPath());
+        ASSERT_TRUE(settings.MovedAsidePath().empty());
+        const int frame = settings.GetInt("KEY_0");
+        EXPECT_GT(frame, 0);
+        int torn = 0;
+        for (int i = 0; i < 1000; ++i)
+            torn += settings.GetInt("KEY_" + std::to_string(i)) != frame;
+        EXPECT_EQ(torn, 0) << "frame " << frame;
+    }
+}
+
 TEST_F(CrashSafetyTest, FrozenWritesLeaveTheDiskAsACrashWould) {
     {
         SettingsStore settings(SettingsPath());

@@ -4,10 +4,12 @@
 
 #include "StoreTestSupport.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <sqlite3.h>
+#include <thread>
 
 namespace shoreline {
 namespace {
@@ -283,10 +285,10 @@ TEST_F(SettingsStoreTest, LeftoverWalWithoutItsDatabaseIsMovedAsideNotReplayed) 
 }
 
 // One integer from a raw read-only connection, e.g. a pragma the store wrote.
-int QueryInt(const std::filesystem::path& file, const char* sql) {
+int QueryInt(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;
     int value = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
             value = sqlite3_column_int(stmt, 0);
@@ -448,6 +450,48 @@ TEST_F(SettingsStoreTest, AFrameThatEndsWithTheStoredValuesWritesNothing) {
     EXPECT_EQ((*onDisk)[0], (SettingsStore::Entry{"coins", Type::Int, 6, 0.f}));
     EXPECT_TRUE((*onDisk)[1].type == Type::Float && std::isnan((*onDisk)[1].floatValue));
     EXPECT_EQ((*onDisk)[2], (SettingsStore::Entry{"zero", Type::Int, 0, 0.f}));
+}
+
+// The WAL is copied back into the database while the store stays open, on the store's own thread: a
+// burst of frames past the checkpoint threshold, though far below where the game's thread would step in,
+// reaches the database file itself. With steady writes the WAL is restarted again and again instead of
+// growing.
+TEST_F(SettingsStoreTest, TheWalIsCheckpointedInTheBackgroundAndKeptSmall) {
+    // The database file read alone, as if there were no WAL; 0 while nothing was checkpointed.
+    auto inTheFileItself = [this] {
+        const std::string uri = "file:" + File().string() + "?mode=ro&immutable=1";
+        return QueryInt(
+            uri, "SELECT coalesce(max(value), 0) FROM settings WHERE key = 'KEY_UPGRADE_0_REMAINING_COST'");
+    };
+    std::filesystem::path wal = File();
+    wal += "-wal";
+    SettingsStore store(File());
+    std::vector<std::string> keys;
+    for (int i = 0; i < 1000; ++i)
+        keys.push_back("KEY_UPGRADE_" + std::to_string(i) + "_REMAINING_COST");
+    std::uintmax_t largestWal = 0;
+    auto frames = [&](int from, int to) {
+        for (int frame = from; frame <= to; ++frame) {
+            for (const std::string& key : keys)
+                store.SetInt(key, frame);
+            store.EndFrame();
+            std::error_code ec;
+            largestWal = std::max(largestWal, std::filesystem::file_size(wal, ec));
+        }
+    };
+    constexpr std::uintmax_t kPage = 4096 + 24; // a WAL frame
+    frames(1, 120);
+    ASSERT_GT(largestWal, 1000 * kPage) << "the burst must cross the threshold of 1,000 WAL frames";
+    ASSERT_LT(largestWal, 3500 * kPage) << "and stay well below where the game's thread steps in";
+    int seen = inTheFileItself();
+    for (int i = 0; i < 1000 && seen <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen = inTheFileItself();
+    }
+    EXPECT_GT(seen, 0) << "nothing was checkpointed";
+
+    frames(121, 1500); // over 15,000 WAL frames in all
+    EXPECT_LT(largestWal, 6000 * kPage) << largestWal;
 }
 
 } // namespace
