@@ -35,13 +35,13 @@ DrivingLane* DrivingLanesManager::GetLaneWithCustomerWaiting() const {
 }
 
 DrivingLane* DrivingLanesManager::GetLaneWithNoCustomers() const {
-    std::vector<DrivingLane*> free;
+    std::vector<DrivingLane*> open;
     for (const Ref<DrivingLane>& ref : m_AllLanesInLevel) {
         DrivingLane* lane = ActiveLane(ref);
-        if (lane && !HasQueue(*lane) && !lane->LaneHasHelperAssigned) free.push_back(lane);
+        if (lane && !HasQueue(*lane) && !lane->LaneHasHelperAssigned) open.push_back(lane);
     }
-    if (free.empty()) return nullptr;
-    return free[static_cast<size_t>(Random::Range(0, static_cast<int>(free.size())))];
+    if (open.empty()) return nullptr;
+    return open[static_cast<size_t>(Random::Range(0, static_cast<int>(open.size())))];
 }
 
 } // namespace shoreline
