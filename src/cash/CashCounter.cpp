@@ -7,19 +7,12 @@
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "player/PlayerTag.h"
 #include "presentation/HapticManager.h"
 
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(CashCounter);
-
-namespace {
-bool IsPlayerBody(Collider& other) {
-    if (other.gameObject().CompareTag("Player")) return true;
-    Rigidbody* body = other.attachedRigidbody();
-    return body && body->gameObject().CompareTag("Player");
-}
-} // namespace
 
 void CashCounter::Awake() { CreateCoinPool(); }
 

@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/SettingsStore.h"
+#include "player/PlayerTag.h"
 #include "presentation/HapticManager.h"
 
 #include <algorithm>
@@ -13,14 +14,6 @@
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(CoinPouch);
-
-namespace {
-bool IsPlayerBody(Collider& other) {
-    if (other.gameObject().CompareTag("Player")) return true;
-    Rigidbody* body = other.attachedRigidbody();
-    return body && body->gameObject().CompareTag("Player");
-}
-} // namespace
 
 void CoinPouch::Start() {
     SettingsStore* store = SettingsStore::Instance();
