@@ -29,12 +29,12 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 constexpr float kArriveDistance = 0.75f;
 
-struct CommandSpec {
+struct CommandSyntax {
     const char* name;
     size_t minArgs;
     size_t maxArgs;
 };
-const CommandSpec kCommands[] = {
+const CommandSyntax kCommands[] = {
     {"wait", 1, 1},  {"walk", 2, 4},     {"stick", 3, 3}, {"key", 2, 2},        {"click", 2, 2},
     {"get", 1, 3},   {"expect", 3, 16},   {"dev", 1, 8},   {"restart", 0, 0},    {"kill", 0, 0},
     {"quit", 0, 0},  {"screenshot", 1, 1},
@@ -267,11 +267,11 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
         while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back()))) c.text.pop_back();
         c.name = words[0].text;
         for (size_t i = 1; i < words.size(); ++i) c.args.push_back(words[i].text);
-        const CommandSpec* spec = nullptr;
+        const CommandSyntax* syntax = nullptr;
         for (auto& s : kCommands)
-            if (c.name == s.name) spec = &s;
-        if (!spec) return fail("unknown command '" + c.name + "'");
-        if (c.args.size() < spec->minArgs || c.args.size() > spec->maxArgs)
+            if (c.name == s.name) syntax = &s;
+        if (!syntax) return fail("unknown command '" + c.name + "'");
+        if (c.args.size() < syntax->minArgs || c.args.size() > syntax->maxArgs)
             return fail("wrong number of arguments for '" + c.name + "'");
         auto numberAt = [&](size_t i, float& out) {
             if (ParseFloat(c.args[i], out)) return true;

@@ -124,10 +124,10 @@ void main() {
     if (n.y < 0.0) n = -n;
     vec3 toEye = normalize(uCameraPos - vWorld);
     float ndl = max(dot(n, -uSunDir), 0.0);
-    float spec = pow(max(dot(reflect(uSunDir, n), toEye), 0.0), 40.0);
+    float glint = pow(max(dot(reflect(uSunDir, n), toEye), 0.0), 40.0);
     float dist = distance(vWorld.xz, uCameraPos.xz);
     vec3 water = mix(uShallowColor, uSeaColor, smoothstep(20.0, 160.0, dist));
-    vec3 color = water * (0.45 + 0.75 * ndl) + uSunColor * spec * 0.8;
+    vec3 color = water * (0.45 + 0.75 * ndl) + uSunColor * glint * 0.8;
     float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uCameraPos));
     fragColor = vec4(mix(color, uFogColor, fog), 1.0);
 }
