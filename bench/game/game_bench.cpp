@@ -18,7 +18,7 @@
 #include "lessons/DrivingLane.h"
 #include "lessons/IACustomer.h"
 #include "platform/app/GameSession.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"

@@ -1,7 +1,7 @@
 // Costs of navigation on a 150 m x 150 m map of 25 ground blocks with 40 solid boxes on it.
 // Goals: cold build <= 150 ms; rebuild after one block opens <= 20 ms; carving on or off <= 2 ms;
 // 50 walking agents <= 0.4 ms per frame.
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavMeshSurface.h"

@@ -3,7 +3,7 @@
 
 #include "cash/CoinPickup.h"
 #include "core/CurrencyManager.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

@@ -2,8 +2,8 @@
 #include "cash/CurrencyItem.h"
 
 #include "core/GameManager.h"
-#include "platform/app/Log.h"
-#include "platform/app/Random.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
 #include "platform/camera/Camera.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/time/Time.h"

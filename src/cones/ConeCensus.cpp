@@ -4,7 +4,7 @@
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"
 #include "lessons/ConePlaceholder.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 #include "player/PlayerStackManager.h"
 

@@ -1,8 +1,8 @@
 // Building the per-colour cone inventories and handing copies out and back.
 #include "cones/ConePool.h"
 
-#include "core/WorldPool.h"
-#include "platform/app/Log.h"
+#include "cones/WorldPool.h"
+#include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 
 namespace shoreline {

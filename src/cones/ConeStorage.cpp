@@ -3,7 +3,7 @@
 
 #include "cones/ConePool.h"
 #include "cones/IUpgradeLevelSource.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 #include "player/PlayerController.h"

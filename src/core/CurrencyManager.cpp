@@ -2,7 +2,7 @@
 #include "core/CurrencyManager.h"
 
 #include "core/DevMode.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
 

@@ -2,8 +2,8 @@
 #include "core/DBManager.h"
 
 #include "core/SaveKeys.h"
-#include "platform/app/Log.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"

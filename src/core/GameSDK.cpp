@@ -3,7 +3,7 @@
 
 #include "core/CurrencyManager.h"
 #include "core/DBManager.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "upgrades/UpgradeManager.h"
 
 namespace shoreline {

@@ -5,7 +5,7 @@
 #include "lessons/CustomerDropPoint.h"
 #include "lessons/DrivingLane.h"
 #include "lessons/IACustomer.h"
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"

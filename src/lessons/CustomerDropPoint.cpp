@@ -4,7 +4,7 @@
 
 #include "lessons/CarController.h"
 #include "lessons/IACustomer.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Text.h"

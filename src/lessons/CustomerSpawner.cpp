@@ -2,7 +2,7 @@
 #include "lessons/CustomerSpawner.h"
 
 #include "lessons/IACustomer.h"
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 

@@ -3,7 +3,7 @@
 
 #include "lessons/CustomerDropPoint.h"
 #include "lessons/ILaneCar.h"
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 
 namespace shoreline {
 

@@ -8,7 +8,7 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/Animator.h"
+#include "platform/anim/Animator.h"
 #include "platform/time/Time.h"
 #include "player/PlayerController.h"
 

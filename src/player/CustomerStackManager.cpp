@@ -2,7 +2,7 @@
 #include "player/CustomerStackManager.h"
 
 #include "lessons/IACustomer.h"
-#include "platform/render/Animator.h"
+#include "platform/anim/Animator.h"
 #include "player/PlayerController.h"
 #include "presentation/HapticManager.h"
 

@@ -3,7 +3,7 @@
 #include "player/IdleArcadePlayer.h"
 
 #include "lessons/ConePlaceholder.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/physics/Collider.h"
 #include "player/ICustomerPickup.h"
 #include "player/IUnlockInteraction.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/data/FieldRegistry.h"
-#include "platform/input/Joystick.h"
+#include "platform/ui/Joystick.h"
 #include "platform/object/Component.h"
 
 #include <glm/glm.hpp>

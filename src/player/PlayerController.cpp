@@ -3,7 +3,7 @@
 #include "player/PlayerController.h"
 
 #include "platform/input/Input.h"
-#include "platform/render/Animator.h"
+#include "platform/anim/Animator.h"
 #include "platform/tween/Tweens.h"
 #include "player/MovementHandler.h"
 #include "upgrades/GetUpgrades.h"

@@ -1,7 +1,7 @@
 // Adding, taking and clearing the player's carried cones, with their fly-in and the full marker.
 #include "player/PlayerStackManager.h"
 
-#include "platform/render/Animator.h"
+#include "platform/anim/Animator.h"
 #include "platform/tween/Tweens.h"
 #include "player/PlayerController.h"
 #include "presentation/HapticManager.h"

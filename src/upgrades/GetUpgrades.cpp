@@ -3,7 +3,7 @@
 
 #include "analytics/GADesignEvents.h"
 #include "core/GameSDK.h"
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 
 namespace shoreline {
 

@@ -3,8 +3,8 @@
 
 #include "core/DBManager.h"
 #include "core/GameSDK.h"
-#include "platform/app/Log.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 #include "upgrades/CostFunctions.h"
 
 #include <limits>

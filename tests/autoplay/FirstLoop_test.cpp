@@ -2,7 +2,7 @@
 // `shoreline --headless --autoplay` plays it: fixed 1/60 s steps, the bot before and after each step.
 #include "autoplay/AutoplayDriver.h"
 #include "autoplay/LoopWatch.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
 

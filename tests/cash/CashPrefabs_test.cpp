@@ -6,7 +6,7 @@
 #include "cash/CurrencyMover.h"
 #include "cash/InventoryPanelManager.h"
 #include "core/GameManager.h"
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/ui/Text.h"

@@ -4,7 +4,7 @@
 
 #include "cash/CurrencyMover.h"
 #include "core/GameManager.h"
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

@@ -8,7 +8,7 @@
 #include "core/GameSDK.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/analytics/MemoryAnalyticsSink.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/object/Engine.h"
 #include "platform/store/SaveFile.h"
 #include "platform/store/SettingsStore.h"

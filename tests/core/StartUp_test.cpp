@@ -2,7 +2,7 @@
 #include "core/CoreFixture.h"
 #include "core/GameManager.h"
 #include "core/INIT.h"
-#include "core/WorldPool.h"
+#include "cones/WorldPool.h"
 
 #include <gmock/gmock.h>
 

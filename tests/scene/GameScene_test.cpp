@@ -4,7 +4,7 @@
 #include "lessons/ConePlaceholder.h"
 #include "lessons/DrivingLanesManager.h"
 #include "platform/app/GameSession.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"

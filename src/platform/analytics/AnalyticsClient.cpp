@@ -2,7 +2,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 
 #include "platform/analytics/JsonLinesAnalyticsSink.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 
 #include <spdlog/spdlog.h>
 

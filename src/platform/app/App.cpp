@@ -2,12 +2,12 @@
 #include "platform/app/App.h"
 
 #include "platform/app/GameSession.h"
-#include "platform/app/Log.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
 #include "platform/app/ScriptRunner.h"
 #include "platform/input/InputModule.h"
 #include "platform/render/Screenshot.h"
-#include "platform/render/Window.h"
+#include "platform/app/Window.h"
 #include "platform/store/SaveCommands.h"
 #include "platform/time/Time.h"
 

@@ -1,9 +1,9 @@
 // Session start-up and shutdown in the order the stores need.
 #include "platform/app/GameSession.h"
 
-#include "platform/app/Log.h"
-#include "platform/app/Paths.h"
-#include "platform/app/Random.h"
+#include "platform/base/Log.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Random.h"
 #include "platform/store/SaveFile.h"
 #include "platform/time/Time.h"
 

@@ -1,14 +1,14 @@
 // Scenario scripts: parsing (all errors before the game starts) and execution in game time.
 #include "platform/app/ScriptRunner.h"
 
-#include "platform/app/Paths.h"
-#include "platform/app/Screen.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Screen.h"
 #include "platform/data/FieldJson.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/render/Screenshot.h"
-#include "platform/render/Window.h"
+#include "platform/app/Window.h"
 #include "platform/store/SaveFile.h"
 #include "platform/time/Time.h"
 

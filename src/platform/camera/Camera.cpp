@@ -2,7 +2,7 @@
 // GL's looking-down-minus-Z convention; screen conversions go through the same matrices the renderer uses.
 #include "platform/camera/Camera.h"
 
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
 

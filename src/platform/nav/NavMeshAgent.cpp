@@ -2,7 +2,7 @@
 // Paths are planned here at once (not through the crowd's queue) so remaining distance is right at once.
 #include "platform/nav/NavMeshAgent.h"
 
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/nav/NavWorldImpl.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"

@@ -2,7 +2,7 @@
 // Requests are flushed at once so a path asked for right after a change already sees it.
 #include "platform/nav/NavMeshObstacle.h"
 
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/nav/NavWorldImpl.h"
 #include "platform/object/Engine.h"
 

@@ -2,7 +2,7 @@
 // Agents and obstacles have their halves of the implementation next to their components.
 #include "platform/nav/NavigationWorld.h"
 
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavWorldImpl.h"

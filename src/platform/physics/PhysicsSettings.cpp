@@ -2,7 +2,7 @@
 // Bad layer numbers come from data, so they are reported and skipped rather than trusted.
 #include "platform/physics/PhysicsSettings.h"
 
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <cmath>

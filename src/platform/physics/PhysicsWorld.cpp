@@ -2,7 +2,7 @@
 // step, and turns real shape overlaps into balanced trigger enter/exit calls.
 #include "platform/physics/PhysicsWorld.h"
 
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorldImpl.h"

@@ -3,7 +3,7 @@
 #include "platform/render/RenderWorld.h"
 
 #include "platform/object/Engine.h"
-#include "platform/render/Billboard.h"
+#include "platform/anim/Billboard.h"
 
 namespace shoreline {
 

@@ -5,8 +5,8 @@
 
 #include "platform/render/Renderer.h"
 
-#include "platform/app/Log.h"
-#include "platform/app/Screen.h"
+#include "platform/base/Log.h"
+#include "platform/base/Screen.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"

@@ -3,8 +3,8 @@
 
 #include "platform/render/Screenshot.h"
 
-#include "platform/app/Log.h"
-#include "platform/app/Screen.h"
+#include "platform/base/Log.h"
+#include "platform/base/Screen.h"
 
 #include <SDL.h>
 #include <stb_image_write.h>

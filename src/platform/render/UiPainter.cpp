@@ -2,8 +2,8 @@
 // inspector) always stay on top. Sprites are procedural: no texture files to load or lose.
 #include "platform/render/UiPainter.h"
 
-#include "platform/app/Screen.h"
-#include "platform/input/Joystick.h"
+#include "platform/base/Screen.h"
+#include "platform/ui/Joystick.h"
 #include "platform/object/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"

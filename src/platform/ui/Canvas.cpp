@@ -1,7 +1,7 @@
 // Reference-resolution scaling of the UI, matched between width and height in log space.
 #include "platform/ui/Canvas.h"
 
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // stale.
 #include "platform/ui/UIElement.h"
 
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/InputModule.h"
 #include "platform/object/Engine.h"

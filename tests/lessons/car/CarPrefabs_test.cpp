@@ -2,7 +2,7 @@
 // car hands a queued customer into its seat.
 #include "lessons/car/CarScene.h"
 #include "platform/data/SceneLoader.h"
-#include "platform/render/CharacterRig.h"
+#include "platform/anim/CharacterRig.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Text.h"
 #include "player/IZoneTrigger.h"

@@ -7,7 +7,7 @@
 #include "lessons/ConePlaceholder.h"
 #include "lessons/DrivingLane.h"
 #include "lessons/customers/CustomerScene.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/store/SettingsStore.h"

@@ -4,7 +4,7 @@
 #include "lessons/CustomerDropPoint.h"
 #include "lessons/DrivingLanesManager.h"
 #include "lessons/IACustomer.h"
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 
 #include <set>
 

@@ -3,7 +3,7 @@
 #include "platform/analytics/JsonLinesAnalyticsSink.h"
 #include "platform/analytics/MemoryAnalyticsSink.h"
 #include "platform/analytics/SecondaryAnalyticsClient.h"
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the session when told to.
 #include "platform/app/AppFixture.h"
 #include "platform/input/Input.h"
-#include "platform/render/Window.h"
+#include "platform/app/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The on-screen joystick: drags, keys and the gamepad feed one direction, and presses the UI takes never
 // steer. A small canvas with one button stands in for the game's HUD.
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/input/Input.h"
-#include "platform/input/Joystick.h"
+#include "platform/ui/Joystick.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"

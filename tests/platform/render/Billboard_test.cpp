@@ -2,7 +2,7 @@
 // when the camera itself moves in LateUpdate.
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
-#include "platform/render/Billboard.h"
+#include "platform/anim/Billboard.h"
 #include "platform/time/Time.h"
 
 #include <gtest/gtest.h>

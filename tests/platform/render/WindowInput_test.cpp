@@ -1,11 +1,11 @@
 // SDL events through a real (offscreen) window into the input state and the on-screen joystick: key
 // codes, the mouse and the first finger as the pointer with y turned up, and a virtual gamepad's stick.
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
-#include "platform/input/Joystick.h"
+#include "platform/ui/Joystick.h"
 #include "platform/object/Engine.h"
-#include "platform/render/Window.h"
+#include "platform/app/Window.h"
 #include "platform/time/Time.h"
 
 #include <SDL.h>

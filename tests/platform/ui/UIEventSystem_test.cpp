@@ -1,6 +1,6 @@
 // Button clicks through the UI event system: press and release over the same button, topmost wins,
 // and what the UI reports as captured.
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"

@@ -1,6 +1,6 @@
 // UI layout against the canvas and parent elements at different window sizes, world-anchored labels,
 // and the alpha a CanvasGroup gives its subtree.
-#include "platform/app/Screen.h"
+#include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Engine.h"

@@ -4,9 +4,9 @@
 
 #include "core/GameSDK.h"
 #include "platform/input/Input.h"
-#include "platform/input/Joystick.h"
+#include "platform/ui/Joystick.h"
 #include "platform/object/Engine.h"
-#include "platform/render/Animator.h"
+#include "platform/anim/Animator.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
 #include "player/MovementHandler.h"

@@ -8,7 +8,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/CharacterRig.h"
+#include "platform/anim/CharacterRig.h"
 #include "platform/ui/Text.h"
 #include "player/Cone.h"
 #include "player/CustomerStackManager.h"

@@ -1,5 +1,5 @@
 // Data and asset locations.
-#include "platform/app/Paths.h"
+#include "platform/base/Paths.h"
 
 #include <cstdlib>
 

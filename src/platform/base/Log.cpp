@@ -1,5 +1,5 @@
 // Logger set-up over spdlog: a console sink plus a file sink in the data dir.
-#include "platform/app/Log.h"
+#include "platform/base/Log.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>

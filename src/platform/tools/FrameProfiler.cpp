@@ -1,6 +1,6 @@
 // Splits each frame's wall time into logic, physics, navigation and render.
 // Physics is the FixedStep phase's modules, navigation PostUpdate's, render Render's.
-#include "platform/render/FrameProfiler.h"
+#include "platform/tools/FrameProfiler.h"
 
 #include "platform/object/Engine.h"
 

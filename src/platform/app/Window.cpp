@@ -2,15 +2,15 @@
 // InputState. One Impl holds every SDL and ImGui handle, in the manner of ImGui's own backends.
 #include <epoxy/gl.h>
 
-#include "platform/render/Window.h"
+#include "platform/app/Window.h"
 
-#include "platform/app/Log.h"
-#include "platform/app/Screen.h"
+#include "platform/base/Log.h"
+#include "platform/base/Screen.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/object/Engine.h"
-#include "platform/render/DevTools.h"
-#include "platform/render/FrameProfiler.h"
+#include "platform/tools/DevTools.h"
+#include "platform/tools/FrameProfiler.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiPainter.h"
 #include "platform/time/Time.h"

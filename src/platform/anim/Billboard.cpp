@@ -1,6 +1,6 @@
 // Keeps a world-space label or icon facing the way the camera looks.
 // RenderWorld calls FaceCamera in PostLate, after every LateUpdate and the camera brain.
-#include "platform/render/Billboard.h"
+#include "platform/anim/Billboard.h"
 
 #include "platform/render/RenderView.h"
 #include "platform/render/RenderWorld.h"

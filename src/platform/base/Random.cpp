@@ -1,5 +1,5 @@
 // A small, fast generator (splitmix64 seeding xoshiro256**) so runs are reproducible on every platform.
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 
 namespace shoreline {
 

@@ -1,5 +1,5 @@
 // Registration of the cone pool registry.
-#include "core/WorldPool.h"
+#include "cones/WorldPool.h"
 
 namespace shoreline {
 

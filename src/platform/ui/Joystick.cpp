@@ -1,6 +1,6 @@
 // The on-screen stick: pointer drags, keys and the gamepad reduced to one direction before any Update runs.
 // A small module polls every enabled joystick in the input phase, after the UI has claimed its presses.
-#include "platform/input/Joystick.h"
+#include "platform/ui/Joystick.h"
 
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"

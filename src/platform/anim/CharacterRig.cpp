@@ -1,8 +1,8 @@
 // Poses a low-poly humanoid procedurally from its Animator and its speed.
 // Blends move toward their targets at a fixed rate so pose changes never snap.
-#include "platform/render/CharacterRig.h"
+#include "platform/anim/CharacterRig.h"
 
-#include "platform/render/Animator.h"
+#include "platform/anim/Animator.h"
 #include "platform/time/Time.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Animation parameters of one model: named bools and floats plus per-layer weights.
-#include "platform/render/Animator.h"
+#include "platform/anim/Animator.h"
 
 #include <algorithm>
 

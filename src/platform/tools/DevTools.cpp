@@ -1,12 +1,12 @@
 // The --dev tools drawn with ImGui: inspector, overlays and the frame-time graph.
 // Fields are edited through the field registry, so every component is inspectable with no extra code.
-#include "platform/render/DevTools.h"
+#include "platform/tools/DevTools.h"
 
 #include "platform/data/FieldRegistry.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/FrameProfiler.h"
+#include "platform/tools/FrameProfiler.h"
 #include "platform/render/Renderer.h"
 
 #include <imgui.h>
