@@ -1,0 +1,53 @@
+// One tutorial step: a marker with a spherical trigger on the station it teaches. The player walking into
+// it completes the step, once, by the step's kind, and reports it to analytics.
+#pragma once
+
+#include "platform/data/Enum.h"
+#include "platform/data/FieldRegistry.h"
+#include "platform/object/Component.h"
+
+#include <string>
+
+namespace shoreline {
+
+class Collider;
+
+// What completing a step does: show the next one at once, after a wait, or halt the chain.
+SHORELINE_ENUM(OnboardingInteractionType, CONTINUE, CONTINUE_DELAYED, STOP)
+
+class OnboardingInteraction : public Component {
+    SHORELINE_COMPONENT_TYPE(OnboardingInteraction)
+public:
+    using OnboardingInteractionType = shoreline::OnboardingInteractionType;
+
+    OnboardingInteractionType m_InteractionType = OnboardingInteractionType::CONTINUE;
+    Ref<Collider> m_ThisCollider;
+    // Reported as "Tutorial_" + this id.
+    std::string m_TutorialEventID;
+    // Seconds a delayed step waits before the next marker shows.
+    float m_WaitTime = 1.f;
+    // The line shown on screen while this step is current ("Pick up cones").
+    std::string m_StepText;
+    // A stop step that waits for a map block names it here: when that block is already bought as the chain
+    // halts (or at a start that finds it halted here), the chain goes on at once instead of waiting for a
+    // purchase that has already happened. Empty: only an explicit resume goes on.
+    std::string m_ResumeOnMapBlock;
+
+    static void Describe(Fields<OnboardingInteraction>& f) {
+        f("m_InteractionType", &OnboardingInteraction::m_InteractionType)(
+            "m_ThisCollider", &OnboardingInteraction::m_ThisCollider)(
+            "m_TutorialEventID", &OnboardingInteraction::m_TutorialEventID);
+        f("m_WaitTime", &OnboardingInteraction::m_WaitTime)("m_StepText", &OnboardingInteraction::m_StepText)(
+            "m_ResumeOnMapBlock", &OnboardingInteraction::m_ResumeOnMapBlock);
+    }
+
+    bool HasFired() const { return m_HasFired; }
+
+protected:
+    void OnTriggerEnter(Collider& other) override;
+
+private:
+    bool m_HasFired = false;
+};
+
+} // namespace shoreline
