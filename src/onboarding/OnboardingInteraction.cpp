@@ -3,12 +3,21 @@
 
 #include "analytics/GADesignEvents.h"
 #include "onboarding/OnboardingManager.h"
+#include "platform/object/Transform.h"
 #include "platform/physics/Collider.h"
 #include "player/PlayerTag.h"
 
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(OnboardingInteraction);
+
+void OnboardingInteraction::Awake() {
+    Transform* station = m_Station.Get();
+    if (!station || station == &transform() || station->IsChildOf(transform())) return;
+    transform().SetParent(station, false);
+    transform().localPosition = m_StationOffset;
+    transform().localRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+}
 
 void OnboardingInteraction::OnTriggerEnter(Collider& other) {
     // The flag as well as the disabled collider: a second contact reported in the same physics step, or a

@@ -6,6 +6,8 @@
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
 
+#include <glm/glm.hpp>
+
 #include <string>
 
 namespace shoreline {
@@ -32,6 +34,11 @@ public:
     // halts (or at a start that finds it halted here), the chain goes on at once instead of waiting for a
     // purchase that has already happened. Empty: only an explicit resume goes on.
     std::string m_ResumeOnMapBlock;
+    // The station the step teaches. When set, the marker moves under it at creation, m_StationOffset from
+    // its origin, so it is there exactly while the station is: a station inside a block not bought yet
+    // keeps its marker (and with it the arrow and the text) hidden until the block opens.
+    Ref<Transform> m_Station;
+    glm::vec3 m_StationOffset{0.f};
 
     static void Describe(Fields<OnboardingInteraction>& f) {
         f("m_InteractionType", &OnboardingInteraction::m_InteractionType)(
@@ -39,11 +46,14 @@ public:
             "m_TutorialEventID", &OnboardingInteraction::m_TutorialEventID);
         f("m_WaitTime", &OnboardingInteraction::m_WaitTime)("m_StepText", &OnboardingInteraction::m_StepText)(
             "m_ResumeOnMapBlock", &OnboardingInteraction::m_ResumeOnMapBlock);
+        f("m_Station", &OnboardingInteraction::m_Station)("m_StationOffset",
+                                                          &OnboardingInteraction::m_StationOffset);
     }
 
     bool HasFired() const { return m_HasFired; }
 
 protected:
+    void Awake() override;
     void OnTriggerEnter(Collider& other) override;
 
 private:

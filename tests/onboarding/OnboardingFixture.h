@@ -77,7 +77,8 @@ protected:
             GameObject& station = engine->CreateGameObject("Station" + std::to_string(i));
             station.transform().localPosition = MarkerPosition(i);
             station.SetActive(!steps[i].stationClosed);
-            GameObject& marker = engine->CreateGameObject("Marker" + steps[i].id, &station.transform());
+            // Built apart from its station, as in the scene file; it moves under the station at creation.
+            GameObject& marker = engine->CreateGameObject("Marker" + steps[i].id);
             auto& trigger = marker.AddComponent<SphereCollider>();
             trigger.isTrigger = true;
             trigger.radius = 1.5f;
@@ -87,6 +88,7 @@ protected:
             step.m_TutorialEventID = steps[i].id;
             step.m_StepText = "Text of " + steps[i].id;
             step.m_ResumeOnMapBlock = steps[i].resumeOnBlock;
+            step.m_Station = station.transform();
             s.manager->m_OnboardingInteractions.emplace_back(marker);
             s.stations.push_back(&station);
             s.markers.push_back(&marker);

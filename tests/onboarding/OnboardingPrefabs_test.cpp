@@ -69,8 +69,11 @@ TEST_F(OnboardingPrefabsTest, WalkingIntoTheMarkerMovesOnToAClosedStationThatWai
     EXPECT_EQ(analytics->events[0].id, "Tutorial_First");
     EXPECT_EQ(manager->GetCurrentState().InteractionNumber, 1);
     // The station of the next step is closed: no arrow, no line, until it opens.
-    EXPECT_TRUE(Find("ClosedBlock/MarkerInside").activeSelf());
-    EXPECT_FALSE(Find("ClosedBlock/MarkerInside").activeInHierarchy());
+    // It sits on its station inside the closed block.
+    GameObject& inside = Find("ClosedBlock/Machine/MarkerInside");
+    EXPECT_NEAR(glm::distance(inside.transform().position(), glm::vec3(9.f, 0.f, 8.5f)), 0.f, 1e-4f);
+    EXPECT_TRUE(inside.activeSelf());
+    EXPECT_FALSE(inside.activeInHierarchy());
     EXPECT_FALSE(Find("Player/OnboardingArrow/Visual").activeSelf());
     EXPECT_FALSE(Box().activeSelf());
     Find("ClosedBlock").SetActive(true);
