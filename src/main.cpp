@@ -6,9 +6,12 @@
 #include "core/DevMode.h"
 #include "core/GameSDK.h"
 #include "core/SaveKeyIndex.h"
+#include "map/MapManager.h"
 #include "platform/app/App.h"
+#include "platform/object/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
+#include "presentation/TimeManager.h"
 
 #include <memory>
 #include <string>
@@ -54,7 +57,19 @@ ScriptBindings MakeScriptBindings() {
                                  return {};
                              }};
     b.devActions["slowmo"] = {CheckSlowmo, [](const DevAction::Args& args) -> std::string {
-                                  Time::timeScale = args.empty() || args[0] == "on" ? 0.25f : 1.f;
+                                  const float scale = args.empty() || args[0] == "on" ? 0.25f : 1.f;
+                                  // The time manager applies its own scale every frame, so it is told.
+                                  if (TimeManager* time = TimeManager::Instance())
+                                      time->SetTimeScaleNow(scale);
+                                  else
+                                      Time::timeScale = scale;
+                                  return {};
+                              }};
+    // Opens every map block not bought yet, as the U debug key does.
+    b.devActions["unlock"] = {nullptr, [](const DevAction::Args&) -> std::string {
+                                  MapManager* map = FindObjectOfType<MapManager>();
+                                  if (!map) return "the scene has no map manager";
+                                  map->DebugUnlockAllSurface();
                                   return {};
                               }};
     return b;

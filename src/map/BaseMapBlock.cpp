@@ -1,0 +1,76 @@
+// Opening a block, by purchase or by restore, and handing the player's standing to its payment.
+// Restore and purchase leave the same scene; only a purchase animates and raises OnMapUnlocked.
+#include "map/BaseMapBlock.h"
+
+#include "core/Currencies.h"
+#include "core/CurrencyManager.h"
+#include "core/GameSDK.h"
+#include "map/UnlockMapBlockSystem.h"
+#include "platform/tween/Tweens.h"
+
+namespace shoreline {
+
+SHORELINE_REGISTER_COMPONENT(BaseMapBlock);
+
+Ref<Transform> BaseMapBlock::GetUnlockUIHolder() const {
+    GameObject* trigger = m_UnlockTrigger.Get();
+    return trigger ? Ref<Transform>(trigger->transform()) : Ref<Transform>{};
+}
+
+void BaseMapBlock::StartInteraction() {
+    UnlockMapBlockSystem* payment = m_UnlockSystem.Get();
+    if (!payment) return;
+    GameSDK* sdk = GameSDK::Instance();
+    CurrencyManager* ledger = sdk ? sdk->CurrencyManager() : nullptr;
+    if (!ledger || ledger->GetCurrencyCount(Currencies::COINS) <= 0) {
+        payment->ShowNotEnoughCoinsPanel();
+        return;
+    }
+    payment->StartCoinReduction();
+}
+
+void BaseMapBlock::EndInteraction() {
+    if (UnlockMapBlockSystem* payment = m_UnlockSystem.Get()) payment->StopCoinReduction();
+}
+
+void BaseMapBlock::MarkReadyForUnlock() {
+    IMapBlock::MarkReadyForUnlock();
+    if (!m_HasBeenUnlocked)
+        if (GameObject* trigger = m_UnlockTrigger.Get()) trigger->SetActive(true);
+}
+
+void BaseMapBlock::MarkAvailable() {
+    IMapBlock::MarkAvailable();
+    ShowOpened();
+    OpenConnectedBlocks();
+}
+
+void BaseMapBlock::Unlock() {
+    ShowOpened();
+    PopIn();
+    OpenConnectedBlocks();
+    if (OnMapUnlocked.HasSubscribers()) OnMapUnlocked.Raise(*this);
+}
+
+void BaseMapBlock::ShowOpened() {
+    m_HasBeenUnlocked = true;
+    if (Transform* sign = m_PlaceholderCanvas.Get()) sign->gameObject().SetActive(false);
+    if (GameObject* display = m_DisplayParent.Get()) display->SetActive(true);
+    if (GameObject* surface = m_SurfaceCollider.Get()) surface->SetActive(true);
+}
+
+void BaseMapBlock::PopIn() {
+    for (const Ref<Transform>& t : m_TweenDisplayObject) {
+        Transform* target = t.Get();
+        if (!target) continue;
+        target->localScale = glm::vec3(0.f);
+        Tweens::Scale(t, 1.f, kPopInSeconds).SetEase(Ease::OutBack);
+    }
+}
+
+void BaseMapBlock::OpenConnectedBlocks() {
+    for (const Ref<IMapBlock>& connected : m_ConnectedMapBlocks)
+        if (IMapBlock* block = connected.Get()) block->MarkReadyForUnlock();
+}
+
+} // namespace shoreline
