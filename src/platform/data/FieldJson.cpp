@@ -4,7 +4,9 @@
 #include "platform/object/Component.h"
 #include "platform/object/GameObject.h"
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace shoreline {
 
@@ -33,7 +35,18 @@ float ReadFloat(const json& j) {
     if (!j.is_number()) Expected("a number", j);
     double d = j.get<double>();
     if (!std::isfinite(d)) Expected("a finite number", j);
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw FieldError("number " + j.dump() + " is out of range");
     return static_cast<float>(d);
+}
+
+// Unsigned and wide JSON integers would wrap silently in get<int>().
+int ReadInt(const json& j) {
+    if (!j.is_number_integer()) Expected("an integer", j);
+    const bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(INT_MAX)
+                                                : j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX;
+    if (!inRange) throw FieldError("integer " + j.dump() + " is out of range");
+    return static_cast<int>(j.get<int64_t>());
 }
 
 template <int N> void ReadFloats(const json& j, float* out, const char* what) {
@@ -49,8 +62,7 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
         *static_cast<bool*>(dst) = j.get<bool>();
         break;
     case FieldKind::Int:
-        if (!j.is_number_integer()) Expected("an integer", j);
-        *static_cast<int*>(dst) = j.get<int>();
+        *static_cast<int*>(dst) = ReadInt(j);
         break;
     case FieldKind::Float: *static_cast<float*>(dst) = ReadFloat(j); break;
     case FieldKind::String:
@@ -76,7 +88,7 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
     case FieldKind::Enum: {
         int value = 0;
         if (j.is_number_integer()) {
-            value = j.get<int>();
+            value = ReadInt(j);
             if (type.enumNames && (value < 0 || value >= static_cast<int>(type.enumNames->size())))
                 throw FieldError("enum value " + std::to_string(value) + " out of range");
         } else if (j.is_string() && type.enumNames) {
@@ -130,12 +142,28 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
             if (!f) throw FieldError("unknown field \"" + key + "\"");
             try {
                 ReadField(value, *f->type, f->access(dst), resolveRef);
+                CheckLimits(*f, f->access(dst));
             } catch (const FieldError& e) {
                 throw FieldError(key + ": " + e.what());
             }
         }
         break;
     }
+    }
+}
+
+void CheckLimits(const FieldDesc& field, void* value) {
+    if (!field.above) return;
+    double v = 0;
+    if (field.type->kind == FieldKind::Float)
+        v = *static_cast<float*>(value);
+    else if (field.type->kind == FieldKind::Int)
+        v = *static_cast<int*>(value);
+    else
+        return;
+    if (!(v > *field.above)) {
+        json limit = *field.above;
+        throw FieldError("must be greater than " + limit.dump() + ", got " + json(v).dump());
     }
 }
 

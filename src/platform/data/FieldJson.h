@@ -22,6 +22,8 @@ using RefResolver = std::function<Object*(const std::string& ref, const TypeDesc
 // Reads `json` into the value at `dst`. Throws FieldError with a message about the value only;
 // callers add file, object and field.
 void ReadField(const nlohmann::json& json, const TypeDesc& type, void* dst, const RefResolver& resolveRef);
+// A described field's own limits (FieldDesc::above); throws FieldError when the value breaks one.
+void CheckLimits(const FieldDesc& field, void* value);
 nlohmann::json WriteField(const TypeDesc& type, const void* src);
 std::string DescribeJsonType(const nlohmann::json& j);
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -29,6 +30,8 @@ struct FieldDesc {
     std::string name;
     const TypeDesc* type = nullptr;
     std::function<void*(void*)> access; // owner -> member
+    // Numbers only: a value at or below this is refused when read (a cell size of 0 would hang a build).
+    std::optional<double> above;
 };
 
 struct TypeDesc {
@@ -100,6 +103,11 @@ public:
             d.access = [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); };
         }
         m_out.push_back(std::move(d));
+        return *this;
+    }
+    // The field just described must be greater than `limit`: f("cellSize", &S::cellSize).Above(0).
+    Fields& Above(double limit) {
+        m_out.back().above = limit;
         return *this;
     }
 

@@ -6,6 +6,7 @@
 #include "platform/data/FieldJson.h"
 #include "platform/object/Engine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -55,11 +56,23 @@ public:
         }
     }
 
-    GameObject& BuildPrefabInstance(const std::string& name, Transform* parent, Scope* outer) {
+    GameObject& BuildPrefabInstance(const std::string& name, Transform* parent, Scope* outer,
+                                    const std::string& where) {
+        // A prefab inside itself would recurse until the stack ran out.
+        if (std::find(m_nesting.begin(), m_nesting.end(), name) != m_nesting.end()) {
+            std::string chain;
+            for (auto& n : m_nesting) chain += n + " -> ";
+            throw LoadError(where + ": prefab \"" + name + "\" contains itself (" + chain + name + ")");
+        }
+        if (m_nesting.size() >= kMaxPrefabNesting)
+            throw LoadError(where + ": prefabs nested more than " + std::to_string(kMaxPrefabNesting) + " deep");
         std::filesystem::path file = PrefabPath(name);
         json doc = ReadJson(file);
         Scope& scope = NewScope(outer);
-        return BuildObject(doc, file.filename().string(), scope, parent, "");
+        m_nesting.push_back(name);
+        GameObject& go = BuildObject(doc, file.filename().string(), scope, parent, "");
+        m_nesting.pop_back();
+        return go;
     }
 
     void ResolvePending() {
@@ -94,7 +107,7 @@ private:
         buffer << in.rdbuf();
         try {
             return json::parse(buffer.str());
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) { // out_of_range too: a number beyond double
             throw LoadError(file.filename().string() + ": not valid JSON: " + e.what());
         }
     }
@@ -125,21 +138,24 @@ private:
                                             ": an object must be a JSON object");
         for (auto& [k, v] : o.items())
             if (!IsObjectKey(k)) throw LoadError(file + ": " + parentPath + ": unknown object key \"" + k + "\"");
+        // The name is checked before it goes into the path that every message names.
+        const std::string parentWhere = file + ": " + (parentPath.empty() ? "<root>" : parentPath);
+        for (const char* key : {"name", "id", "prefab"})
+            if (o.contains(key) && !o[key].is_string())
+                throw LoadError(parentWhere + ": \"" + key + "\" must be a string, got " + DescribeJsonType(o[key]));
         std::string name = o.value("name", o.value("id", o.value("prefab", std::string("Object"))));
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         std::string where = file + ": " + path;
 
         GameObject* go;
         if (o.contains("prefab")) {
-            if (!o["prefab"].is_string()) throw LoadError(where + ": \"prefab\" must be a name");
-            go = &BuildPrefabInstance(o["prefab"].get<std::string>(), parent, &scope);
+            go = &BuildPrefabInstance(o["prefab"].get<std::string>(), parent, &scope, where);
             if (o.contains("name")) go->name = name;
         } else {
             go = &m_engine.CreateGameObject(name, parent);
             m_created.push_back(go->handle());
         }
         if (o.contains("id")) {
-            if (!o["id"].is_string()) throw LoadError(where + ": \"id\" must be a string");
             std::string id = o["id"].get<std::string>();
             if (scope.ids.count(id)) throw LoadError(where + ": duplicate id \"" + id + "\"");
             scope.ids[id] = go;
@@ -150,9 +166,13 @@ private:
             go->tag = o["tag"].get<std::string>();
         }
         if (o.contains("layer")) {
-            if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
-                throw LoadError(where + ": \"layer\" must be an integer 0-31");
-            go->layer = o["layer"].get<int>();
+            const json& layer = o["layer"];
+            // Unsigned first: get<int>() would wrap 4294967297 to 1.
+            const bool ok = layer.is_number_unsigned() ? layer.get<uint64_t>() <= 31
+                                                       : layer.is_number_integer() && layer.get<int64_t>() >= 0 &&
+                                                             layer.get<int64_t>() <= 31;
+            if (!ok) throw LoadError(where + ": \"layer\" must be an integer 0-31");
+            go->layer = static_cast<int>(layer.get<int64_t>());
         }
         Transform& t = go->transform();
         if (o.contains("position")) t.localPosition = ReadVec3(o["position"], where + ": position");
@@ -208,6 +228,7 @@ private:
             }
             try {
                 ReadField(value, *f->type, dst, {});
+                CheckLimits(*f, dst);
             } catch (const FieldError& e) {
                 throw LoadError(fieldWhere + ": " + e.what());
             }
@@ -221,6 +242,8 @@ private:
         for (auto& ov : list) {
             if (!ov.is_object() || !ov.contains("type") || !ov["type"].is_string())
                 throw LoadError(where + ": an override needs a \"type\"");
+            if (ov.contains("path") && !ov["path"].is_string())
+                throw LoadError(where + ": override \"path\" must be a string, got " + DescribeJsonType(ov["path"]));
             std::string path = ov.value("path", std::string());
             GameObject* target = &root;
             if (!path.empty()) {
@@ -256,8 +279,9 @@ private:
             GameObject* go = nullptr;
             if (!ref.empty() && ref.front() == '{') {
                 // {"prefab": "name"}: a template, built once under the hidden prefab root.
-                json j = json::parse(ref);
-                if (!j.contains("prefab") || !j["prefab"].is_string()) return nullptr;
+                json j = json::parse(ref, nullptr, /*allow_exceptions=*/false);
+                if (j.is_discarded() || !j.is_object() || !j.contains("prefab") || !j["prefab"].is_string())
+                    throw FieldError("a reference starting with { must be {\"prefab\": \"name\"}, got " + ref);
                 go = &Template(j["prefab"].get<std::string>());
             } else {
                 size_t slash = ref.find('/');
@@ -284,7 +308,7 @@ private:
             m_templateRoot->SetActive(false);
             m_created.push_back(m_templateRoot->handle());
         }
-        GameObject& go = BuildPrefabInstance(name, &m_templateRoot->transform(), nullptr);
+        GameObject& go = BuildPrefabInstance(name, &m_templateRoot->transform(), nullptr, "template " + name);
         m_templates[name] = &go;
         return go;
     }
@@ -303,6 +327,8 @@ private:
     std::vector<std::unique_ptr<Scope>> m_scopes;
     std::vector<PendingField> m_pending;
     std::map<std::string, GameObject*> m_templates;
+    std::vector<std::string> m_nesting; // prefabs being built, outermost first
+    static constexpr size_t kMaxPrefabNesting = 16;
     GameObject* m_templateRoot = nullptr;
 };
 
@@ -324,6 +350,11 @@ bool SceneLoader::LoadScene(Engine& engine, const std::string& nameOrPath, std::
         error = e.what();
         builder.DiscardCreated();
         ok = false;
+    } catch (const std::exception& e) {
+        // Whatever a check above missed still ends as a load error, never as a crash.
+        error = file.filename().string() + ": " + e.what();
+        builder.DiscardCreated();
+        ok = false;
     }
     engine.EndBatch();
     return ok;
@@ -340,6 +371,10 @@ GameObject* SceneLoader::InstantiatePrefab(Engine& engine, const std::string& na
         builder.ResolvePending();
     } catch (const LoadError& e) {
         error = e.what();
+        builder.DiscardCreated();
+        roots.clear();
+    } catch (const std::exception& e) {
+        error = file.filename().string() + ": " + e.what();
         builder.DiscardCreated();
         roots.clear();
     }

@@ -33,8 +33,9 @@ public:
                                                                    &NavMeshSurface::obstacleLayerMask);
         f("agentRadius", &NavMeshSurface::agentRadius)("agentHeight", &NavMeshSurface::agentHeight);
         f("agentMaxClimb", &NavMeshSurface::agentMaxClimb)("agentMaxSlope", &NavMeshSurface::agentMaxSlope);
-        f("cellSize", &NavMeshSurface::cellSize)("cellHeight", &NavMeshSurface::cellHeight);
-        f("tileSize", &NavMeshSurface::tileSize)("buildOnStart", &NavMeshSurface::buildOnStart);
+        // A cell or tile of no size would make a build loop for ever.
+        f("cellSize", &NavMeshSurface::cellSize).Above(0)("cellHeight", &NavMeshSurface::cellHeight).Above(0);
+        f("tileSize", &NavMeshSurface::tileSize).Above(0)("buildOnStart", &NavMeshSurface::buildOnStart);
         f("boundsMin", &NavMeshSurface::boundsMin)("boundsMax", &NavMeshSurface::boundsMax);
     }
 

@@ -136,7 +136,31 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
         {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "s.json: A: \"layer\" must be an integer 0-31"},
         {"override of a missing component", R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder"}, {"type": "Marker"}]}]})",
          "s.json: crate: override of Marker but Crate has none"},
+        // Files that once crashed the loader or loaded as something else.
+        {"number beyond double", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": 71e400}]}]})",
+         "s.json: not valid JSON"},
+        {"name not a string", R"({"objects": [{"name": "A", "children": [{"name": 5}]}]})",
+         "s.json: A: \"name\" must be a string, got an integer"},
+        {"id not a string", R"({"objects": [{"id": ["a"]}]})", "s.json: <root>: \"id\" must be a string, got an array"},
+        {"override path not a string", R"({"objects": [{"prefab": "crate", "overrides": [{"path": 3, "type": "Holder"}]}]})",
+         "s.json: crate: override \"path\" must be a string, got an integer"},
+        {"brace reference that is not JSON", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "{oops"}]}]})",
+         "s.json: A: Holder.target: a reference starting with { must be {\"prefab\": \"name\"}"},
+        {"prefab inside itself", R"({"objects": [{"prefab": "loop"}]})",
+         "prefab \"loop\" contains itself (loop -> loop2 -> loop)"},
+        {"layer beyond 32 bits", R"({"objects": [{"name": "A", "layer": 4294967297}]})",
+         "s.json: A: \"layer\" must be an integer 0-31"},
+        {"int beyond int", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "items": [{"count": 4294967297}]}]}]})",
+         "s.json: A: Holder.items: [0]: count: integer 4294967297 is out of range"},
+        {"float beyond float", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": 1e39}]}]})",
+         "s.json: A: Holder.speed: number 1e+39 is out of range"},
+        {"navigation cell of no size", R"({"objects": [{"name": "A", "components": [{"type": "NavMeshSurface", "cellSize": 0}]}]})",
+         "s.json: A: NavMeshSurface.cellSize: must be greater than 0"},
+        {"negative navigation cell", R"({"objects": [{"name": "A", "components": [{"type": "NavMeshSurface", "cellSize": -0.3}]}]})",
+         "s.json: A: NavMeshSurface.cellSize: must be greater than 0"},
     };
+    Write("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "loop2"}]})");
+    Write("prefabs/loop2.json", R"({"name": "Loop2", "children": [{"prefab": "loop"}]})");
     for (const auto& c : cases) {
         std::string error;
         Engine local;
