@@ -90,7 +90,10 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
     }
     if (head == "field") {
         if (!need(3, "field OBJECT_PATH Component.field")) return false;
-        if (words[2].find('.') == std::string::npos) {
+        // Every part named: an empty one ("PlayerController.") would leave no field to read.
+        const std::string& dotted = words[2];
+        if (dotted.find('.') == std::string::npos || dotted.front() == '.' || dotted.back() == '.' ||
+            dotted.find("..") != std::string::npos) {
             error = "expected Component.field, got '" + words[2] + "'";
             return false;
         }
@@ -430,6 +433,10 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
                 fields = nullptr;
             }
             if (!fields) break;
+        }
+        if (!f) {
+            error = "no field named in '" + words[2] + "'";
+            return false;
         }
         value = WriteField(*f->type, owner);
     } else if (head == "count") {

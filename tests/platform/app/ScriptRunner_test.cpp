@@ -59,6 +59,10 @@ TEST(ScriptParseTest, LinesAreCheckedBeforeTheGameStarts) {
         {R"(get object "Main Camera position)", "the quote at column 12 is not closed"},
         {R"(expect field "Main Camera"/Lens Transform.localPosition ~= [0, 0, 1])", ""},
         {"get field Hero Transform.size", "Transform has position, localPosition"},
+        // An empty part once passed here and crashed the game when the line ran.
+        {"get field Player PlayerController.", "expected Component.field, got 'PlayerController.'"},
+        {"get field Player .speed", "expected Component.field, got '.speed'"},
+        {"expect field Player Stack..m_Count == 1", "expected Component.field, got 'Stack..m_Count'"},
         {R"(expect field Hero Text.text == "a # b")", ""},
         {R"(expect object Main Camera position ~= [0, 0, 0])", "expected object OBJECT_PATH active|position"},
     };
