@@ -10,7 +10,8 @@ void Time::Reset() {
     timeScale = 1.f;
     fixedDeltaTime = 0.02f;
     maximumDeltaTime = 0.1f;
-    s_deltaTime = s_unscaledDeltaTime = s_time = s_unscaledTime = s_fixedTime = 0.f;
+    s_deltaTime = s_unscaledDeltaTime = 0.f;
+    s_time = s_unscaledTime = s_fixedTime = 0.0;
     s_frameCount = 0;
     s_inFixedStep = false;
 }

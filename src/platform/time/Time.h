@@ -10,9 +10,13 @@ class Time {
 public:
     static float deltaTime() { return s_inFixedStep ? fixedDeltaTime : s_deltaTime; }
     static float unscaledDeltaTime() { return s_unscaledDeltaTime; }
-    static float time() { return s_inFixedStep ? s_fixedTime : s_time; }
-    static float unscaledTime() { return s_unscaledTime; }
-    static float fixedTime() { return s_fixedTime; }
+    // Kept in double and handed out as float: a float sum of frame times drifts within hours and stops
+    // moving at 2^19 s. Code that compares times across a long run uses the double forms.
+    static float time() { return static_cast<float>(timeAsDouble()); }
+    static float unscaledTime() { return static_cast<float>(s_unscaledTime); }
+    static float fixedTime() { return static_cast<float>(s_fixedTime); }
+    static double timeAsDouble() { return s_inFixedStep ? s_fixedTime : s_time; }
+    static double unscaledTimeAsDouble() { return s_unscaledTime; }
     static uint64_t frameCount() { return s_frameCount; }
     static bool inFixedTimeStep() { return s_inFixedStep; }
 
@@ -33,9 +37,9 @@ public:
 private:
     static inline float s_deltaTime = 0.f;
     static inline float s_unscaledDeltaTime = 0.f;
-    static inline float s_time = 0.f;
-    static inline float s_unscaledTime = 0.f;
-    static inline float s_fixedTime = 0.f;
+    static inline double s_time = 0.0;
+    static inline double s_unscaledTime = 0.0;
+    static inline double s_fixedTime = 0.0;
     static inline uint64_t s_frameCount = 0;
     static inline bool s_inFixedStep = false;
 };
