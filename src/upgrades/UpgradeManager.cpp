@@ -7,6 +7,7 @@
 #include "platform/base/Paths.h"
 #include "upgrades/CostFunctions.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace shoreline {
@@ -38,6 +39,13 @@ void UpgradeManager::Init() {
             Log::Warn("UpgradeManager: stored level " + std::to_string(payload.CurrentLevel) + " of " +
                       EnumName(upgradable) + " read as 1");
             payload.CurrentLevel = 1;
+        }
+        // Nor can a level past the row's last: capacities and prices are computed from it.
+        const int maxLevel = std::max(1, ConfigForUpgradable(upgradable).MaxUpgradeLevel);
+        if (payload.CurrentLevel > maxLevel) {
+            Log::Warn("UpgradeManager: stored level " + std::to_string(payload.CurrentLevel) + " of " +
+                      EnumName(upgradable) + " read as " + std::to_string(maxLevel));
+            payload.CurrentLevel = maxLevel;
         }
         m_UpgradableToPayload[upgradable] = payload;
     }
