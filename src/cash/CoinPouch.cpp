@@ -2,14 +2,17 @@
 #include "cash/CoinPouch.h"
 
 #include "cash/CoinPickup.h"
+#include "core/CurrencyManager.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/tween/Tweens.h"
 #include "player/PlayerTag.h"
 #include "presentation/HapticManager.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace shoreline {
 
@@ -46,24 +49,36 @@ void CoinPouch::OnTriggerEnter(Collider& other) {
 
 void CoinPouch::PickupAllCoins() {
     m_HasPickedUpAll = true;
-    // Not flushed here: the ledger's save at the first counted coin writes it out too.
+    // The flag and the whole pouch go into the store in one commit (the ledger saves at once): a crash
+    // while the coins are still flying can neither lose the rest of the pouch nor bring it back.
     if (SettingsStore* store = SettingsStore::Instance()) store->SetInt(KEY_COIN_POUCH_STATUS, 1);
-    if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayHaptic(HapticKind::Success);
-    m_CoinValues.clear();
+    long long total = 0;
     for (auto& coin : m_CoinsInPouch)
-        m_CoinValues.push_back(coin ? coin->CoinValue : 0);
+        if (coin && coin->IsAvailableForPickup) total += coin->CoinValue;
+    if (CurrencyManager* ledger = CoinPickup::Ledger())
+        ledger->IncrementCurrencyCountBy(Currencies::COINS,
+                                         static_cast<int>(std::clamp<long long>(total, 0, INT_MAX)));
+    if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayHaptic(HapticKind::Success);
     m_NextCoin = 0;
     m_Emptying = true;
     m_Routine = StartCoroutine(InternalPickupAllCoins());
 }
 
+void CoinPouch::ShowCoinTaken(CoinPickup& coin) {
+    if (!coin.IsAvailableForPickup) return;
+    coin.IsAvailableForPickup = false;
+    CoinPickup::OnCoinPickedUpEvent.Raise(coin);
+    if (coin.gameObject().IsDestroyed()) return;
+    if (CurrencyManager* ledger = CoinPickup::Ledger())
+        ledger->MoveCoinToCanvas(Currencies::COINS, coin.transform(), 1);
+    Tweens::Kill(coin.transform());
+    coin.gameObject().SetActive(false);
+}
+
 Routine CoinPouch::InternalPickupAllCoins() {
     while (m_NextCoin < m_CoinsInPouch.size()) {
         const size_t i = m_NextCoin++;
-        if (CoinPickup* coin = m_CoinsInPouch[i].Get())
-            coin->CoinPickedByPlayer();
-        else
-            CoinPickup::CountWithoutFlight(m_CoinsInPouch[i], m_CoinValues[i]);
+        if (CoinPickup* coin = m_CoinsInPouch[i].Get()) ShowCoinTaken(*coin);
         co_await WaitForSeconds{0.0075f};
     }
     m_Emptying = false;
@@ -71,19 +86,19 @@ Routine CoinPouch::InternalPickupAllCoins() {
     Destroy(gameObject());
 }
 
-void CoinPouch::CountRemainingNow() {
+void CoinPouch::FinishNow() {
     if (!m_Emptying) return;
     m_Emptying = false;
     StopCoroutine(m_Routine);
     for (size_t i = m_NextCoin; i < m_CoinsInPouch.size(); ++i)
-        CoinPickup::CountWithoutFlight(m_CoinsInPouch[i], m_CoinValues[i]);
+        if (CoinPickup* coin = m_CoinsInPouch[i].Get()) ShowCoinTaken(*coin);
     m_NextCoin = m_CoinsInPouch.size();
     // An emptied pouch has no reason to come back if its object is switched on again.
     if (!gameObject().IsDestroyed()) Destroy(gameObject());
 }
 
-void CoinPouch::OnDisable() { CountRemainingNow(); }
+void CoinPouch::OnDisable() { FinishNow(); }
 
-void CoinPouch::OnApplicationQuit() { CountRemainingNow(); }
+void CoinPouch::OnApplicationQuit() { FinishNow(); }
 
 } // namespace shoreline

@@ -42,15 +42,14 @@ protected:
 private:
     void PickupAllCoins();
     Routine InternalPickupAllCoins();
-    // The flag is already stored once emptying begins, so coins not yet collected when the run is cut
-    // short are counted at once; otherwise they would be gone for good.
-    void CountRemainingNow();
+    // The run only shows coins already counted: one flies to the counter and hides.
+    static void ShowCoinTaken(CoinPickup& coin);
+    // A run cut short hides the coins it had not shown yet; they were counted at the first touch.
+    void FinishNow();
 
     bool m_HasPickedUpAll = false;
     bool m_Emptying = false;
     size_t m_NextCoin = 0;
-    // Each coin's value when the run began, for a coin whose object is gone before its turn.
-    std::vector<int> m_CoinValues;
     RoutineId m_Routine;
 };
 

@@ -143,6 +143,24 @@ TEST_F(CoinPouchTest, UntakenPouchIsBackOnEveryStart) {
     EXPECT_FALSE(settings->HasKey(CoinPouch::KEY_COIN_POUCH_STATUS));
 }
 
+// What a crash at any frame of the run would leave on disk: the pouch untouched, or taken with all its coins.
+TEST_F(CoinPouchTest, TheFlagAndTheWholePouchReachTheDiskInOneCommit) {
+    BuildPouch(20);
+    BuildPlayer({0.f, 0.f, 0.f});
+    bool sawHalfWay = false;
+    for (int frame = 0; frame < 80; ++frame) {
+        RunFor(0.0025f, 0.0025f);
+        const auto disk = SettingsOnDisk();
+        const int flag = IntIn(disk, std::string(CoinPouch::KEY_COIN_POUCH_STATUS)).value_or(0);
+        const int coins = IntIn(disk, SaveKeys::CurrencyCountKey("COINS")).value_or(0);
+        EXPECT_EQ(coins, flag ? PouchValue(20) : 0) << "frame " << frame << ", " << picks.size() << " coins shown";
+        sawHalfWay |= flag && picks.size() > 0 && picks.size() < 20;
+    }
+    EXPECT_TRUE(sawHalfWay) << "the run was never caught half way";
+    EXPECT_EQ(picks.size(), 20u);
+    EXPECT_EQ(Coins(), PouchValue(20));
+}
+
 // The flag is stored when emptying begins, so a run cut short must count the rest at once.
 TEST_F(CoinPouchTest, RunCutShortByAQuitOrRestartStillCountsEveryCoinOnce) {
     for (bool restart : {false, true}) {
