@@ -8,6 +8,7 @@
 #include "platform/input/InputModule.h"
 #include "platform/render/Screenshot.h"
 #include "platform/app/Window.h"
+#include "platform/store/DataDirLock.h"
 #include "platform/store/SaveCommands.h"
 #include "platform/time/Time.h"
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace shoreline {
 
@@ -30,6 +32,15 @@ std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHo
     if (hooks.makeAutoplay) return hooks.makeAutoplay(session);
     Log::Warn("this build has no autoplay; running without it");
     return nullptr;
+}
+
+// Before either store opens: one game per data dir, and a dir that can hold progress at all, or no play.
+// Returns the exit status when the game must not start.
+std::optional<int> TakeDataDir(const std::filesystem::path& dir, DataDirLock& lock) {
+    std::string message;
+    if (lock.Acquire(dir, message) == DataDirLock::Result::Ok) return std::nullopt;
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
 }
 
 // One loop for every mode. Headless runs take fixed 1/60 s steps with no wall clock, so the same seed and
@@ -118,15 +129,10 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
 
     if (options.dataDir.empty()) options.dataDir = Paths::DefaultDataDir();
     if (show->parsed()) return ShowSaveData(options.dataDir, std::cout, hooks.saveKeys);
+    DataDirLock dataDirLock; // held until the process ends
+    if (auto status = TakeDataDir(options.dataDir, dataDirLock)) return *status;
     if (reset->parsed()) return ResetSaveData(options.dataDir, yes, std::cin, std::cout);
 
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "shoreline: cannot create the data dir %s: %s\n", options.dataDir.c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
     Log::Init(options.dataDir);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -145,6 +151,12 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         return status;
     }
     GameSession session(sessionOptions);
+    if (auto problem = session.StoreProblem()) {
+        std::fprintf(stderr, "shoreline: cannot use the data dir %s: %s\n", options.dataDir.c_str(), problem->c_str());
+        session.Abandon();
+        Log::Shutdown();
+        return 1;
+    }
     if (!session.Start()) {
         std::fprintf(stderr, "%s\n", session.error().c_str());
         session.Abandon();

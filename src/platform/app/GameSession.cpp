@@ -34,6 +34,11 @@ GameSession::GameSession(SessionOptions options) : m_options(std::move(options))
     m_loader->Install(*m_engine);
 }
 
+std::optional<std::string> GameSession::StoreProblem() const {
+    if (!m_settings || m_settings->Problem().empty()) return std::nullopt;
+    return m_settings->File().filename().string() + ": " + m_settings->Problem();
+}
+
 GameSession::~GameSession() {
     if (!m_ended) Quit();
 }

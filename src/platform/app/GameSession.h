@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace shoreline {
@@ -40,6 +41,9 @@ public:
     // The last scene-data error (also after a LoadScene during play); empty when all is well.
     const std::string& error() const;
     bool failed() const { return !error().empty(); }
+    // Why the data dir cannot keep progress (the settings store runs from memory); nullopt when it can.
+    // The game must not be played then: what it showed would be lost, or would hide what is stored.
+    std::optional<std::string> StoreProblem() const;
 
 private:
     SessionOptions m_options;

@@ -2,6 +2,7 @@
 // and a way to start over. Kept apart from the app so they can be tested without it.
 #include "platform/store/SaveCommands.h"
 
+#include "platform/store/DataDirLock.h"
 #include "platform/store/SaveFile.h"
 #include "platform/store/SettingsStore.h"
 
@@ -77,6 +78,12 @@ void ShowSaveFile(const std::filesystem::path& file, const std::vector<KnownSave
         PrintMissing(out, missing, KeyWidth({}, missing));
         return;
     }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        // Not something the game would set aside: it leaves it alone and cannot keep progress there.
+        out << "  (not a file: the game leaves it alone and cannot save there until it is removed)\n";
+        return;
+    }
     std::string error;
     if (!save.LoadReadOnly(error)) {
         out << "  (unreadable: " << error << "; the game will set it aside at its next start)\n";
@@ -100,6 +107,10 @@ void ShowSettings(const std::filesystem::path& file, const std::vector<KnownSave
         out << "  (absent)\n";
         auto missing = MissingKeys(gameKeys, store, {});
         PrintMissing(out, missing, KeyWidth({}, missing));
+        return;
+    }
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+        out << "  (not a file: the game will not start on this data dir until it is removed)\n";
         return;
     }
     std::string error;
@@ -126,6 +137,11 @@ void ShowSettings(const std::filesystem::path& file, const std::vector<KnownSave
 
 int ShowSaveData(const std::filesystem::path& dataDir, std::ostream& out,
                  const std::vector<KnownSaveKey>& gameKeys) {
+    if (auto problem = DataDirLock::Problem(dataDir)) {
+        out << "Data dir " << dataDir.string() << " is unusable: " << *problem
+            << "\nThe game will not start on it, and keeps no progress there.\n";
+        return 1;
+    }
     ShowSaveFile(dataDir / kSaveFileName, gameKeys, out);
     ShowSettings(dataDir / kSettingsFileName, gameKeys, out);
     return 0;

@@ -24,7 +24,7 @@ struct KnownSaveKey {
 
 // Prints every key, type and value of the save file and the settings store in dataDir, then each of
 // `gameKeys` that is not stored, as absent with the default the game uses. Reads only: creates, repairs
-// and moves nothing. Returns the exit status (0).
+// and moves nothing. Returns the exit status: 0, or 1 when the dir cannot hold progress at all.
 int ShowSaveData(const std::filesystem::path& dataDir, std::ostream& out,
                  const std::vector<KnownSaveKey>& gameKeys = {});
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -68,7 +69,12 @@ bool DecodeValue(const Json& node, int depth, SaveValue& out, std::string& reaso
             return reason = "int out of range", false;
         out = static_cast<int>(v.get<int64_t>());
     } else if (type == "float" && v.is_number()) {
-        out = static_cast<float>(v.get<double>());
+        // Beyond a float's range the cast would give infinity, which the next write would keep for good.
+        const double d = v.get<double>();
+        const double limit = std::numeric_limits<float>::max();
+        if (std::isfinite(d) && std::fabs(d) > limit)
+            spdlog::warn("Save file: float {} is beyond a float's range and reads as {}", v.dump(), d > 0 ? limit : -limit);
+        out = static_cast<float>(std::isfinite(d) ? std::clamp(d, -limit, limit) : d);
     } else if (type == "float" && v.is_string() && (v == "nan" || v == "inf" || v == "-inf")) {
         out = v == "nan" ? std::nanf("") : (v == "inf" ? INFINITY : -INFINITY);
     } else if (type == "string" && v.is_string()) {

@@ -10,8 +10,10 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
@@ -145,8 +147,12 @@ template <typename OnRow> Inspection Inspect(sqlite3* db, OnRow&& onRow) {
             onRow(id, keyView, SettingsStore::Type::Int, static_cast<int>(v), 0.f);
         } else if (kind == 1 && (valueType == SQLITE_FLOAT || valueType == SQLITE_NULL)) {
             // SQLite turns NaN into NULL; NULL under a float is how a NaN comes back.
-            float v =
-                valueType == SQLITE_NULL ? std::nanf("") : static_cast<float>(sqlite3_column_double(s, 3));
+            const double d = valueType == SQLITE_NULL ? 0.0 : sqlite3_column_double(s, 3);
+            const double limit = std::numeric_limits<float>::max();
+            if (std::isfinite(d) && std::fabs(d) > limit)
+                spdlog::warn("Settings store: {} under key {} is beyond a float's range and reads as {}", d,
+                             keyView, d > 0 ? limit : -limit);
+            float v = valueType == SQLITE_NULL ? std::nanf("") : static_cast<float>(std::isfinite(d) ? std::clamp(d, -limit, limit) : d);
             onRow(id, keyView, SettingsStore::Type::Float, 0, v);
         } else {
             return {Verdict::Corrupt, "bad value under key " + std::string(keyView)};
@@ -185,6 +191,38 @@ std::optional<std::string> HeaderProblem(const std::filesystem::path& file) {
     if (got < static_cast<std::streamsize>(sizeof header)) return "file too short to be a database";
     if (std::string_view(header, 16) != std::string_view("SQLite format 3\0", 16))
         return "not an SQLite database";
+    return std::nullopt;
+}
+
+uint32_t Big32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// SQLite ignores a WAL whose header does not check out, and with it every commit in it, without a word.
+// This is that header check (magic, version, checksum), so the loss can at least be told and kept.
+std::optional<std::string> WalHeaderProblem(const std::filesystem::path& wal) {
+    std::ifstream in(wal, std::ios::binary);
+    if (!in) return std::nullopt;
+    unsigned char h[32] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    const std::streamsize got = in.gcount();
+    if (got == 0) return std::nullopt; // an empty WAL holds nothing
+    if (got < 32) return "its header is cut short";
+    const uint32_t magic = Big32(h);
+    if (magic != 0x377f0682 && magic != 0x377f0683) return "its header is not a WAL header";
+    if (Big32(h + 4) != 3007000) return "unknown WAL version";
+    const bool bigEndian = magic & 1;
+    uint32_t s1 = 0, s2 = 0;
+    for (int i = 0; i < 24; i += 8) {
+        auto word = [&](int at) {
+            return bigEndian ? Big32(h + at)
+                             : uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 |
+                                   uint32_t(h[at + 3]) << 24;
+        };
+        s1 += word(i) + s2;
+        s2 += word(i + 4) + s1;
+    }
+    if (s1 != Big32(h + 24) || s2 != Big32(h + 28)) return "its header checksum is wrong";
     return std::nullopt;
 }
 
@@ -375,10 +413,34 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
                       m_file.string(), error.empty() ? "" : " (" + error + ")");
     }
 
-    auto openFile = [this](Inspection& result) {
+    // A link in the data dir could point the store anywhere: it is refused, never followed.
+    const bool isLink = std::filesystem::is_symlink(std::filesystem::symlink_status(m_file, ec));
+    if (!isLink && existed) {
+        if (std::filesystem::file_size(m_file, ec) == 0 && !ec && !AnyCompanionExists(m_file)) {
+            // Nothing else leaves an empty file with no journal: a first start that was cut short.
+            spdlog::info("Settings store {} is empty (a first start was cut short); a new one is made",
+                         m_file.string());
+            std::filesystem::remove(m_file, ec);
+            existed = false;
+        }
+    }
+    if (!isLink && existed && !HeaderProblem(m_file)) { // a bad main file is set aside with its WAL anyway
+        std::filesystem::path wal = m_file;
+        wal += "-wal";
+        if (auto problem = WalHeaderProblem(wal)) {
+            std::filesystem::path copy = wal;
+            copy += ".corrupt-" + StoreFiles::Timestamp();
+            std::filesystem::copy_file(wal, copy, std::filesystem::copy_options::skip_existing, ec);
+            spdlog::error("Settings store {}: its WAL is damaged ({}); SQLite drops the commits in it. A copy "
+                          "was kept as {}",
+                          m_file.string(), *problem, ec ? "(none: " + ec.message() + ")" : copy.string());
+        }
+    }
+
+    auto openFile = [this](Inspection& result, const std::filesystem::path& path, int create) {
         auto db = std::make_unique<Db>();
-        int rc = sqlite3_open_v2(m_file.c_str(), &db->conn,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+        int rc = sqlite3_open_v2(path.c_str(), &db->conn,
+                                 SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOFOLLOW |
                                      SQLITE_OPEN_NOMUTEX, // the main thread's alone
                                  nullptr);
         if (rc != SQLITE_OK) {
@@ -387,6 +449,37 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
         }
         sqlite3_busy_timeout(db->conn, 2000);
         return db;
+    };
+    // A new store is built complete under another name and renamed into place, so a crash during the
+    // first start leaves either no store or a whole empty one, never a file that looks damaged.
+    auto createFile = [&](Inspection& result) {
+        std::filesystem::path fresh = m_file;
+        fresh += ".new";
+        std::filesystem::remove(fresh, ec); // a cut-short earlier try: ours, never player data
+        for (std::string_view suffix : kCompanions) {
+            std::filesystem::path p = fresh;
+            p += suffix;
+            std::filesystem::remove(p, ec);
+        }
+        {
+            std::unique_ptr<Db> made = openFile(result, fresh, SQLITE_OPEN_CREATE);
+            if (!made) return std::unique_ptr<Db>();
+            std::string create = "BEGIN; " + std::string(kCreateTable) +
+                                 "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                 "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;" +
+                                 " PRAGMA journal_mode = WAL;";
+            if (int rc = Exec(made->conn, create.c_str()); rc != SQLITE_OK) {
+                result = {Verdict::Failed, "cannot create it: " + Describe(made->conn, rc)};
+                return std::unique_ptr<Db>();
+            }
+        } // closed: the WAL is folded in and removed, the file is whole
+        if (::rename(fresh.c_str(), m_file.c_str()) != 0) {
+            result = {Verdict::Failed, std::string("cannot rename the new store into place: ") + std::strerror(errno)};
+            return std::unique_ptr<Db>();
+        }
+        std::string syncError;
+        StoreFiles::SyncDirectory(m_file.parent_path(), syncError);
+        return openFile(result, m_file, 0);
     };
 
     auto load = [this](int64_t id, std::string_view key, Type type, int i, float f) {
@@ -404,7 +497,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     if (existed) {
         if (auto problem = HeaderProblem(m_file)) {
             inspection = {Verdict::Corrupt, *problem};
-        } else if ((db = openFile(inspection))) {
+        } else if ((db = openFile(inspection, m_file, 0))) {
             inspection = Inspect(db->conn, load);
             if (inspection.verdict == Verdict::Ok && inspection.version == 1) {
                 if (int rc = UpgradeFromV1(db->conn); rc == SQLITE_OK) {
@@ -435,7 +528,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
             }
         }
     }
-    if (inspection.verdict == Verdict::Ok && !db) db = openFile(inspection);
+    if (isLink) inspection = {Verdict::Failed, "it is a symbolic link"};
+    if (inspection.verdict == Verdict::Ok && !db) db = existed ? openFile(inspection, m_file, 0) : createFile(inspection);
     if (inspection.verdict != Verdict::Ok) {
         // The game still runs with working settings; only the file is off limits.
         spdlog::error(
@@ -449,10 +543,11 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
             slot.onDisk = false; // rows of no file now
             if (!slot.id) slot.id = m_nextId++;
         }
+        m_problem = inspection.reason;
     }
 
-    if (!existed) {
-        // One transaction, so a crash here leaves either nothing or a complete empty store.
+    if (!onFile) {
+        // The in-memory stand-in needs its table.
         std::string create = "BEGIN; " + std::string(kCreateTable) +
                              "; PRAGMA application_id = " + std::to_string(kApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
@@ -641,7 +736,8 @@ std::optional<std::vector<SettingsStore::Entry>> SettingsStore::ReadEntries(cons
     // own; with one, a plain read-only open is needed to see its commits.
     std::string uri = FileUri(file, std::filesystem::exists(wal, ec) ? "mode=ro" : "mode=ro&immutable=1");
     sqlite3* conn = nullptr;
-    int rc = sqlite3_open_v2(uri.c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(uri.c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(conn, sqlite3_close_v2);
     if (rc != SQLITE_OK) {
         error = sqlite3_errstr(rc);

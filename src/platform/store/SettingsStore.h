@@ -50,6 +50,8 @@ public:
 
     std::vector<Entry> Entries() const; // sorted by key
     const std::filesystem::path& File() const { return m_file; }
+    // Why the store runs from memory only (its file could not be used); empty when it is on its file.
+    const std::string& Problem() const { return m_problem; }
     // Where an unreadable file found at open was moved; empty when none was.
     const std::filesystem::path& MovedAsidePath() const { return m_movedAside; }
 
@@ -93,6 +95,7 @@ private:
 
     std::filesystem::path m_file;
     std::filesystem::path m_movedAside;
+    std::string m_problem;
     std::unique_ptr<Db> m_db;
     Cache m_cache;
     std::vector<Cache::value_type*> m_dirty; // element pointers survive rehashing, iterators do not

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -29,7 +30,9 @@ bool WriteFully(int fd, std::string_view bytes) {
     return true;
 }
 
-bool SyncDirectory(const std::filesystem::path& dir, std::string& error) {
+} // namespace
+
+bool StoreFiles::SyncDirectory(const std::filesystem::path& dir, std::string& error) {
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = ErrnoText("cannot open directory", dir);
@@ -40,6 +43,8 @@ bool SyncDirectory(const std::filesystem::path& dir, std::string& error) {
     ::close(fd);
     return ok;
 }
+
+namespace {
 
 bool PathTaken(const std::filesystem::path& base, std::span<const std::string_view> suffixes) {
     std::error_code ec;
@@ -83,11 +88,29 @@ bool StoreFiles::WriteAtomically(const std::filesystem::path& file, std::string_
                                  std::string& error) {
     std::filesystem::path temp = file;
     temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A file the player made read-only stays as it is; any other keeps its permissions.
+    mode_t mode = 0644;
+    struct stat current {};
+    if (::lstat(file.c_str(), &current) == 0 && S_ISREG(current.st_mode)) {
+        if (!(current.st_mode & S_IWUSR)) {
+            errno = EACCES;
+            error = file.string() + " is read-only; it is not replaced";
+            return false;
+        }
+        mode = current.st_mode & 07777;
+    }
+    // A leftover temp file, or a link planted under its name, is removed rather than written through:
+    // O_EXCL|O_NOFOLLOW refuses anything that is already there.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+        error = ErrnoText("cannot remove the old", temp);
+        return false;
+    }
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         error = ErrnoText("cannot create", temp);
         return false;
     }
+    ::fchmod(fd, mode); // not narrowed by the umask
     bool ok = WriteFully(fd, bytes);
     if (!ok) error = ErrnoText("cannot write", temp);
     if (ok && ::fsync(fd) != 0) {

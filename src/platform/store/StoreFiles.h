@@ -28,6 +28,9 @@ public:
                                            std::span<const std::string_view> companionSuffixes,
                                            std::string& error);
 
+    // Makes renames and creations in `dir` durable.
+    static bool SyncDirectory(const std::filesystem::path& dir, std::string& error);
+
     // Local time as 20261223T104000.
     static std::string Timestamp();
 };

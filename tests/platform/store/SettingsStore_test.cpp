@@ -232,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSettingsFile{"Garbage", nullptr, [](const auto&) { return std::string(5000, '\x5a'); }, false},
         BadSettingsFile{"GarbageWithWal", nullptr,
                         [](const auto&) { return std::string("not sqlite at all"); }, true},
-        BadSettingsFile{"Empty", nullptr, [](const auto&) { return std::string(); }, false},
+        // Empty with no journal is a first start cut short (not set aside); with a WAL it may hold commits.
+        BadSettingsFile{"EmptyWithWal", nullptr, [](const auto&) { return std::string(); }, true},
         BadSettingsFile{"TruncatedHeader", nullptr,
                         [](const auto& scratch) { return HealthyStoreBytes(scratch).substr(0, 60); }, false},
         BadSettingsFile{"TruncatedPages", nullptr,
