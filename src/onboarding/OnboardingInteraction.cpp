@@ -5,6 +5,7 @@
 #include "onboarding/OnboardingManager.h"
 #include "platform/object/Transform.h"
 #include "platform/physics/Collider.h"
+#include "platform/tween/Tweens.h"
 #include "player/PlayerTag.h"
 
 namespace shoreline {
@@ -12,11 +13,29 @@ namespace shoreline {
 SHORELINE_REGISTER_COMPONENT(OnboardingInteraction);
 
 void OnboardingInteraction::Awake() {
+    if (Transform* pointer = m_Pointer.Get()) m_PointerRestY = pointer->localPosition.y;
     Transform* station = m_Station.Get();
     if (!station || station == &transform() || station->IsChildOf(transform())) return;
     transform().SetParent(station, false);
     transform().localPosition = m_StationOffset;
     transform().localRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+}
+
+void OnboardingInteraction::OnEnable() {
+    Transform* pointer = m_Pointer.Get();
+    if (!pointer || m_PointerBobTime <= 0.f) return;
+    Tweens::Kill(*pointer);
+    pointer->localPosition.y = m_PointerRestY;
+    Tweens::MoveLocalY(m_Pointer, m_PointerRestY + m_PointerBob, m_PointerBobTime)
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo);
+}
+
+void OnboardingInteraction::OnDisable() {
+    if (Transform* pointer = m_Pointer.Get()) {
+        Tweens::Kill(*pointer);
+        pointer->localPosition.y = m_PointerRestY;
+    }
 }
 
 void OnboardingInteraction::OnTriggerEnter(Collider& other) {

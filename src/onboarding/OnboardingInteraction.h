@@ -39,6 +39,11 @@ public:
     // keeps its marker (and with it the arrow and the text) hidden until the block opens.
     Ref<Transform> m_Station;
     glm::vec3 m_StationOffset{0.f};
+    // The pointer hanging over the marker bobs up and down by this much, each way in m_PointerBobTime s,
+    // so the eye finds it among the stations. Optional.
+    Ref<Transform> m_Pointer;
+    float m_PointerBob = 0.4f;
+    float m_PointerBobTime = 0.6f;
 
     static void Describe(Fields<OnboardingInteraction>& f) {
         f("m_InteractionType", &OnboardingInteraction::m_InteractionType)(
@@ -48,16 +53,22 @@ public:
             "m_ResumeOnMapBlock", &OnboardingInteraction::m_ResumeOnMapBlock);
         f("m_Station", &OnboardingInteraction::m_Station)("m_StationOffset",
                                                           &OnboardingInteraction::m_StationOffset);
+        f("m_Pointer", &OnboardingInteraction::m_Pointer)(
+            "m_PointerBob", &OnboardingInteraction::m_PointerBob)("m_PointerBobTime",
+                                                                  &OnboardingInteraction::m_PointerBobTime);
     }
 
     bool HasFired() const { return m_HasFired; }
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnTriggerEnter(Collider& other) override;
 
 private:
     bool m_HasFired = false;
+    float m_PointerRestY = 0.f;
 };
 
 } // namespace shoreline
