@@ -5,6 +5,7 @@
 #include "analytics/GADesignEvents.h"
 #include "core/DevMode.h"
 #include "map/IMapBlock.h"
+#include "onboarding/OnboardingManager.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/store/SettingsStore.h"
@@ -82,7 +83,7 @@ void MapManager::TutorialCheck(std::string_view mapId) {
 }
 
 void MapManager::ResumeStoppedOnboarding() {
-    // The onboarding manager's _PlayerNextStoppedOnboarding() is called here once it exists.
+    if (OnboardingManager* onboarding = OnboardingManager::Instance()) onboarding->_PlayerNextStoppedOnboarding();
 }
 
 void MapManager::DebugUnlockAllSurface() {
