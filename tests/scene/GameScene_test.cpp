@@ -70,9 +70,10 @@ TEST_F(GameSceneTest, TheLaneQueriesAndTheCoinStackServeFromTheShippedScene) {
     GameObject* laneObject = session->engine().FindByPath("Lane1");
     ASSERT_NE(laneObject, nullptr);
     DrivingLane* lane1 = laneObject->GetComponent<DrivingLane>();
-    ASSERT_EQ(lanes->m_AllLanesInLevel.size(), 1u);
+    ASSERT_FALSE(lanes->m_AllLanesInLevel.empty());
     EXPECT_EQ(lanes->m_AllLanesInLevel[0].Get(), lane1);
-    EXPECT_EQ(lanes->GetLaneWithNoCustomers(), lane1) << "an empty queue at the start";
+    for (int i = 0; i < 8; ++i) // a random pick among the open lanes: the locked ones are never offered
+        EXPECT_EQ(lanes->GetLaneWithNoCustomers(), lane1) << "an empty queue at the start";
     EXPECT_EQ(lanes->GetLaneWithCustomerWaiting(), nullptr);
 
     CoinStackManager* coins = CoinStackManager::Instance();
