@@ -51,19 +51,50 @@ struct BlockSpec {
 
 const std::vector<BlockSpec>& Blocks() {
     static const std::vector<BlockSpec> blocks = {
-        {"UpgradeCounter", "", false, DrivingLaneType::NORMAL, ConeType::ORANGE, "",
+        {"UpgradeCounter",
+         "",
+         false,
+         DrivingLaneType::NORMAL,
+         ConeType::ORANGE,
+         "",
          {"UpgradeZone", "HelperPost1", "HelperPost2", "HelperPost3"}},
         {"QuickTurn", "", true, DrivingLaneType::NORMAL, ConeType::ORANGE, "BlueConvertorCamera", {}},
-        {"BlueConvertor", "QuickTurn", false, DrivingLaneType::NORMAL, ConeType::ORANGE, "BlueFIrstLessonCamera",
+        {"BlueConvertor",
+         "QuickTurn",
+         false,
+         DrivingLaneType::NORMAL,
+         ConeType::ORANGE,
+         "BlueFIrstLessonCamera",
          {"Machine", "DropZone", "PickupZone", "LinkedUpgradeZone"}},
         {"BlueCircleLesson", "BlueConvertor", true, DrivingLaneType::CONVERTOR_BLUE, ConeType::BLUE, "", {}},
-        {"BlueUTurnLesson", "BlueCircleLesson", true, DrivingLaneType::CONVERTOR_BLUE, ConeType::BLUE,
-         "YellowConvertorCamera", {}},
-        {"YellowConvertor", "BlueUTurnLesson", false, DrivingLaneType::NORMAL, ConeType::ORANGE, "",
+        {"BlueUTurnLesson",
+         "BlueCircleLesson",
+         true,
+         DrivingLaneType::CONVERTOR_BLUE,
+         ConeType::BLUE,
+         "YellowConvertorCamera",
+         {}},
+        {"YellowConvertor",
+         "BlueUTurnLesson",
+         false,
+         DrivingLaneType::NORMAL,
+         ConeType::ORANGE,
+         "",
          {"Machine", "DropZone", "PickupZone", "LinkedUpgradeZone"}},
-        {"YellowSlalomLesson", "YellowConvertor", true, DrivingLaneType::CONVERTOR_YELLOW, ConeType::YELLOW, "", {}},
-        {"YellowFigureEightLesson", "YellowSlalomLesson", true, DrivingLaneType::CONVERTOR_YELLOW, ConeType::YELLOW,
-         "", {}},
+        {"YellowSlalomLesson",
+         "YellowConvertor",
+         true,
+         DrivingLaneType::CONVERTOR_YELLOW,
+         ConeType::YELLOW,
+         "",
+         {}},
+        {"YellowFigureEightLesson",
+         "YellowSlalomLesson",
+         true,
+         DrivingLaneType::CONVERTOR_YELLOW,
+         ConeType::YELLOW,
+         "",
+         {}},
     };
     return blocks;
 }
@@ -249,13 +280,19 @@ TEST_F(BeachLevelTest, TheBaseLoopIsAShortWalkFromTheSpawn) {
     }
 
     std::vector<std::pair<std::string, glm::vec3>> stations = {
-        {"storage", store}, {"waiting point", wait}, {"drop point", drop}, {"cash counter", cash},
-        {"entrance", spawner->m_EntryPoint->position()}, {"exit", spawner->m_ExitPoint->position()},
+        {"storage", store},
+        {"waiting point", wait},
+        {"drop point", drop},
+        {"cash counter", cash},
+        {"entrance", spawner->m_EntryPoint->position()},
+        {"exit", spawner->m_ExitPoint->position()},
         {"coin pouch", Find("CoinPouch").transform().position()}};
     for (const Ref<ConePlaceholder>& p : lane1->m_ConePlaceholdersInLane)
         stations.push_back({p->gameObject().Path(), p->transform().position()});
     for (const BlockSpec& b : Blocks())
-        if (!*b.openedFrom) stations.push_back({std::string(b.id) + " trigger", Find(std::string(b.id) + "/" + b.id + "Trigger").transform().position()});
+        if (!*b.openedFrom)
+            stations.push_back({std::string(b.id) + " trigger",
+                                Find(std::string(b.id) + "/" + b.id + "Trigger").transform().position()});
     for (auto& [name, at] : stations)
         EXPECT_TRUE(InReach(at)) << "no path from the spawn to the " << name;
 }
@@ -276,7 +313,8 @@ TEST_F(BeachLevelTest, EachBlockOpensGroundThatReachesItsStationsAndTheNextTrigg
         const glm::vec3 middle = groundBox->bounds().center;
         ground.SetActive(false);
         glm::vec3 on;
-        EXPECT_FALSE(Nav().SamplePosition({middle.x, 0.f, middle.z}, 1.f, on)) << "locked ground is not walkable";
+        EXPECT_FALSE(Nav().SamplePosition({middle.x, 0.f, middle.z}, 1.f, on))
+            << "locked ground is not walkable";
 
         Open(id);
         Rebuild();
@@ -294,7 +332,8 @@ TEST_F(BeachLevelTest, EachBlockOpensGroundThatReachesItsStationsAndTheNextTrigg
             EXPECT_TRUE(InReach(at)) << "no path to " << name;
         for (const BlockSpec& next : Blocks()) {
             if (next.openedFrom != id) continue;
-            const glm::vec3 trigger = Find(std::string(next.id) + "/" + next.id + "Trigger").transform().position();
+            const glm::vec3 trigger =
+                Find(std::string(next.id) + "/" + next.id + "Trigger").transform().position();
             EXPECT_TRUE(InReach(trigger, 0.5f)) << "the trigger of " << next.id;
         }
     }
@@ -371,8 +410,8 @@ TEST_F(BeachLevelTest, TheFollowShotSeesTheWaitingPointClearOfTheCoinCounter) {
                 const glm::vec3 p = wait + glm::vec3(r * std::cos(a), 1.f, r * std::sin(a));
                 const glm::vec3 s = camera->WorldToScreenPoint(p);
                 if (s.z <= 0.f) continue;
-                EXPECT_FALSE(s.x >= coins.min.x - 20.f && s.x <= coins.max.x + 20.f && s.y >= coins.min.y - 20.f &&
-                             s.y <= coins.max.y + 20.f)
+                EXPECT_FALSE(s.x >= coins.min.x - 20.f && s.x <= coins.max.x + 20.f &&
+                             s.y >= coins.min.y - 20.f && s.y <= coins.max.y + 20.f)
                     << "standing at the " << name << " a waiting customer is under the coin counter";
             }
         }

@@ -89,7 +89,8 @@ TEST_F(GameSceneTest, TheLaneQueriesAndTheCoinStackServeFromTheShippedScene) {
         const Transform* coin = coins->ActiveCoinStack()[i].Get();
         ASSERT_NE(coin, nullptr);
         EXPECT_EQ(coin->parent(), coins->_CoinParent.Get());
-        EXPECT_NEAR(glm::distance(coin->localPosition, glm::vec3(0.f, coins->m_UpwardsDelta * i, 0.f)), 0.f, 1e-3f)
+        EXPECT_NEAR(glm::distance(coin->localPosition, glm::vec3(0.f, coins->m_UpwardsDelta * i, 0.f)), 0.f,
+                    1e-3f)
             << "coin " << i;
     }
     EXPECT_GT(coins->m_UpwardsDelta, 0.f) << "coins stack up, not into each other";
