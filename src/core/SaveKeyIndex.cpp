@@ -3,6 +3,7 @@
 
 #include "core/Currencies.h"
 #include "core/SaveKeys.h"
+#include "map/MapBlockIds.h"
 #include "upgrades/Upgradable.h"
 #include "upgrades/UpgradeManager.h"
 
@@ -27,6 +28,10 @@ std::vector<KnownSaveKey> SaveKeyIndex() {
         add(Store::Settings, SaveKeys::CurrencyCountKey(EnumName(static_cast<Currencies>(i))), "0");
     add(Store::Settings, SaveKeys::KEY_COIN_POUCH_STATUS, "0 (not collected yet)");
     add(Store::Settings, SaveKeys::UNLOCKED_FARMS_COUNT_KEY, "0");
+    for (std::string_view block : kMapBlockIds) {
+        add(Store::Settings, SaveKeys::MapBlockBoughtKey(block), "nothing (block not bought)");
+        add(Store::Settings, SaveKeys::MapBlockRemainingPriceKey(block), "the block's full price (nothing paid)");
+    }
     add(Store::Settings, SaveKeys::BlueConeCheck, "nothing (set when \"BlueCircleLesson\" is bought)");
     add(Store::Settings, SaveKeys::KEY_UPGRADE_LEVEL_SPRINTSPEED, "1");
     add(Store::Settings, SaveKeys::KEY_UPGRADE_LEVEL_STACKING, "1");
