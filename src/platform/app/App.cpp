@@ -1,6 +1,7 @@
 // The game executable: parses flags, runs `save` subcommands, and drives sessions headless or windowed.
 #include "platform/app/App.h"
 
+#include "platform/app/CommandLine.h"
 #include "platform/app/GameSession.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
@@ -12,10 +13,10 @@
 #include "platform/store/SaveCommands.h"
 #include "platform/time/Time.h"
 
-#include <CLI/CLI.hpp>
-
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -26,6 +27,12 @@ namespace {
 std::atomic<bool> g_stopRequested{false};
 
 void OnSignal(int) { g_stopRequested = true; }
+
+// SDL's drivers that open a GL context but show nothing: fine for screenshots and tests, not for play.
+bool InvisibleVideoDriver() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
 
 std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHooks& hooks, GameSession& session) {
     if (!options.autoplay) return nullptr;
@@ -97,48 +104,28 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
 
 int RunApp(int argc, char** argv, const AppHooks& hooks) {
     AppOptions options;
-    CLI::App cli{"Shoreline: run a driving school on the beach."};
-    cli.add_flag("--headless", options.headless, "No window: fixed 1/60 s steps, as fast as possible");
-    cli.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seed", options.seed, "Seed of the run's random stream");
-    cli.add_option("--data-dir", options.dataDir, "Where player data lives (default: $XDG_DATA_HOME/shoreline)");
-    cli.add_flag("--autoplay", options.autoplay, "A built-in player drives the joystick");
-    cli.add_option("--screenshot", options.screenshot,
-                   "Write a PNG of the frame after --frames or --seconds (default: the first frame of play)");
-    cli.add_flag("--dev", options.dev, "Debug keys and the inspector");
-    cli.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen");
-    cli.add_option("--script", options.script, "Run a scenario script (see the README)");
-
-    CLI::App* save = cli.add_subcommand("save", "Look at or erase the player's progress");
-    save->require_subcommand(1);
-    CLI::App* show = save->add_subcommand("show", "Print the save file and the settings store");
-    bool yes = false;
-    CLI::App* reset = save->add_subcommand("reset", "Erase all progress (asks first)");
-    reset->add_flag("--yes,-y", yes, "Do not ask");
-    // Lets `shoreline save show --data-dir DIR` take the top-level option after the subcommand.
-    for (CLI::App* sub : {save, show, reset}) sub->fallthrough();
-
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // --help is a success; any other parse error is a usage error, status 2 like a bad scene or script.
-        const int status = cli.exit(e);
-        return status == 0 ? 0 : 2;
-    }
+    if (CommandLineResult parsed = ParseCommandLine(argc, argv, options); !parsed.run) return parsed.status;
 
     if (options.dataDir.empty()) options.dataDir = Paths::DefaultDataDir();
-    if (show->parsed()) return ShowSaveData(options.dataDir, std::cout, hooks.saveKeys);
+    if (options.saveCommand == SaveCommand::Show) return ShowSaveData(options.dataDir, std::cout, hooks.saveKeys);
     DataDirLock dataDirLock; // held until the process ends
     if (auto status = TakeDataDir(options.dataDir, dataDirLock)) return *status;
-    if (reset->parsed()) return ResetSaveData(options.dataDir, yes, std::cin, std::cout);
+    if (options.saveCommand == SaveCommand::Reset)
+        return ResetSaveData(options.dataDir, options.yes, std::cin, std::cout);
 
-    Log::Init(options.dataDir);
+    std::string assetsProblem;
+    const std::filesystem::path assets = Paths::FindAssetsDir(assetsProblem);
+    if (assets.empty()) {
+        std::fprintf(stderr, "shoreline: %s\n", assetsProblem.c_str());
+        return 1;
+    }
+    Log::Init(options.dataDir, options.verbose);
+    Log::Info("assets from " + assets.string());
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (hooks.configure) hooks.configure(options);
 
-    SessionOptions sessionOptions{options.dataDir, Paths::AssetsDir(), options.seed, 0};
+    SessionOptions sessionOptions{options.dataDir, assets, options.seed, 0};
     if (!options.script.empty()) {
         ScriptRunner runner(hooks.scriptBindings, options.dev);
         std::string error;
@@ -165,6 +152,16 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     std::unique_ptr<FrameDriver> driver = MakeAutoplay(options, hooks, session);
     InputModule::Ensure();
     std::unique_ptr<Window> window;
+    if (!options.headless && options.screenshot.empty() && options.frames < 0 && options.seconds < 0 &&
+        InvisibleVideoDriver()) {
+        std::fprintf(stderr,
+                     "shoreline: SDL_VIDEODRIVER=%s shows no window, so this run would never end.\n"
+                     "Unset it to play in a window, or run with --headless and --frames N or --seconds S.\n",
+                     std::getenv("SDL_VIDEODRIVER"));
+        session.Quit();
+        Log::Shutdown();
+        return 1;
+    }
     if (!options.headless || !options.screenshot.empty()) {
         // A headless screenshot still needs GL: the offscreen driver gives it without a display.
         if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -182,8 +179,14 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
                 session.Quit();
                 return 1;
             }
-            Log::Warn("cannot open a window (" + window->error() + "); running headless");
-            window.reset();
+            std::fprintf(stderr,
+                         "shoreline: cannot open a window: %s\n"
+                         "To play without a window, run with --headless and --frames N, --seconds S or --script "
+                         "FILE.\n",
+                         window->error().c_str());
+            session.Quit();
+            Log::Shutdown();
+            return 1;
         }
     }
     int status = RunLoop(options, hooks.scriptBindings, driver.get(), session, window.get());

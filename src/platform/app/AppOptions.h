@@ -7,6 +7,9 @@
 
 namespace shoreline {
 
+// What `shoreline save ...` asked for.
+enum class SaveCommand { None, Show, Reset };
+
 struct AppOptions {
     bool headless = false;
     int frames = -1;        // stop after this many frames (-1: no limit)
@@ -17,7 +20,10 @@ struct AppOptions {
     std::filesystem::path screenshot;
     bool dev = false;
     bool fullscreen = false;
+    bool verbose = false;   // info lines on the console too, not only in shoreline.log
     std::filesystem::path script;
+    SaveCommand saveCommand = SaveCommand::None;
+    bool yes = false;       // `save reset --yes`: do not ask
 };
 
 } // namespace shoreline

@@ -4,6 +4,8 @@
 
 #include "platform/app/Window.h"
 
+#include "platform/app/GameIcon.h"
+
 #include "platform/base/Log.h"
 #include "platform/base/Screen.h"
 #include "platform/input/Haptics.h"
@@ -295,6 +297,15 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
     d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 options.width, options.height, flags);
     if (!d.window) return fail("the window could not be created");
+    {
+        constexpr int kIconSize = 64;
+        std::vector<uint8_t> icon = GameIcon::Draw(kIconSize);
+        if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize, kIconSize, 32,
+                                                                      kIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(d.window, surface); // SDL copies the pixels
+            SDL_FreeSurface(surface);
+        }
+    }
     d.context = SDL_GL_CreateContext(d.window);
     if (!d.context) return fail("no OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(d.window, d.context);

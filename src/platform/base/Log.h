@@ -8,7 +8,8 @@
 namespace shoreline {
 
 namespace Log {
-// Sends output to the console and, when a dir is given, to <dir>/shoreline.log. Safe to call again.
+// Sends every line to <dir>/shoreline.log (dated, rotated) when a dir is given, and warnings and errors to
+// the console; `verbose` shows the info lines there too. Safe to call again.
 void Init(const std::filesystem::path& dataDir, bool verbose = false);
 void Info(std::string_view line);
 void Warn(std::string_view line);

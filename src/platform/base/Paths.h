@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace shoreline {
 
@@ -10,7 +11,11 @@ std::filesystem::path DefaultDataDir();
 // The dir of this run; created on first use.
 const std::filesystem::path& DataDir();
 void SetDataDir(const std::filesystem::path& dir);
-// Root of the shipped assets (scenes, prefabs, data).
+// Root of the shipped assets (scenes, prefabs, data): $SHORELINE_ASSETS when set; else ../share/shoreline
+// beside the executable (an installed game); else, for an executable inside the build tree, the source
+// tree's assets/. Empty when none holds the game, with the reason in `why`.
+std::filesystem::path FindAssetsDir(std::string& why);
+// FindAssetsDir without the reason.
 std::filesystem::path AssetsDir();
 } // namespace Paths
 
