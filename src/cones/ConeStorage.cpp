@@ -40,14 +40,19 @@ void ConeStorage::Start() {
 }
 
 void ConeStorage::OnEnable() {
-    if (m_Started) Subscribe();
+    if (!m_Started) return;
+    Subscribe();
+    // A refill cut short by switching off would otherwise leave the storage short for good.
+    if (!m_IsRefilling && static_cast<int>(m_ConesInStorageList.size()) < m_MaxCapacity) StartRefill();
 }
 
 void ConeStorage::OnDisable() {
     if (IUpgradeLevelSource* zone = LinkedZone(); zone && m_Subscribed)
         zone->ItemUpgradedEvent().Remove(this);
     m_Subscribed = false;
-    // Routines stop with the object; a refill cut short must not block the next one.
+    // Routines stop with the object but not with the component: stop it here in both cases, so a refill
+    // never runs on unseen and the one started at the next enable is the only one.
+    if (m_IsRefilling) StopCoroutine(m_RefillRoutine);
     m_IsRefilling = false;
 }
 
@@ -112,7 +117,7 @@ void ConeStorage::OnLinkedZoneUpgraded() {
 
 void ConeStorage::StartRefill() {
     if (!isActiveAndEnabled()) return;
-    StartCoroutine(RefillStorage());
+    m_RefillRoutine = StartCoroutine(RefillStorage());
 }
 
 Routine ConeStorage::RefillStorage() {
@@ -126,8 +131,10 @@ Routine ConeStorage::RefillStorage() {
     m_ArrangementCounter = 0;
     // Tops up to the capacity: from empty that is a full batch on slots 0, 1, 2, ...; after an upgrade
     // with cones left it fills the free slots instead of piling a second batch onto the first.
-    const int missing = m_MaxCapacity - static_cast<int>(m_ConesInStorageList.size());
-    for (int i = 0; i < missing; ++i) {
+    // The capacity is read again before every cone, so one bought during the laying is laid too;
+    // cones taken meanwhile are not replaced (the storage refills once it is empty).
+    const int held = static_cast<int>(m_ConesInStorageList.size());
+    for (int laid = 0; laid < m_MaxCapacity - held; ++laid) {
         ConePool* pool = m_ConePool.Get();
         IStackableItem* cone = pool ? pool->GetItemFromPool(m_ConeType) : nullptr;
         if (!cone) break;

@@ -80,6 +80,7 @@ private:
     bool m_StartTransfer = false;
     float m_Timer = 0.f;
     bool m_IsRefilling = false;
+    RoutineId m_RefillRoutine;
     bool m_Started = false;
     bool m_Subscribed = false;
     Ref<PlayerStackManager> m_PlayerStackManager;

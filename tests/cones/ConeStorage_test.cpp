@@ -195,5 +195,75 @@ TEST_F(ConeStorageTest, AHelperTakesTheLastLaidConeAsItIs) {
     EXPECT_FALSE(rig.storage->IsRefilling());
 }
 
+TEST_F(ConeStorageTest, ACapacityBoughtWhileConesAreLaidIsLaidInTheSameRefill) {
+    // Bought during the meter's second and during the laying: both lays end at the new capacity.
+    for (float buyAfter : {0.5f, 1.35f}) {
+        SCOPED_TRACE("bought " + std::to_string(buyAfter) + " s after emptying");
+        TearDown();
+        SetUp();
+        Build(8, 20, 24);
+        Frame();
+        for (int i = 0; i < 8; ++i)
+            rig.storage->Helper_GiveCone();
+        ASSERT_TRUE(rig.storage->IsRefilling());
+        Seconds(buyAfter);
+        rig.zone->Buy();
+        EXPECT_EQ(rig.storage->MaxCapacity(), 16);
+        Seconds(1.f + 0.1f * 16 + 0.2f);
+        EXPECT_FALSE(rig.storage->IsRefilling());
+        EXPECT_EQ(Stored(), 16) << "8 cones laid for a capacity of 16";
+        // Every cone on a slot of its own.
+        for (int i = 0; i < Stored(); ++i)
+            EXPECT_NEAR(
+                glm::distance(rig.storage->ConesInStorage()[static_cast<size_t>(i)]->transform().position(),
+                              rig.slots[static_cast<size_t>(i)]->position()),
+                0.f, 1e-4f);
+    }
+}
+
+TEST_F(ConeStorageTest, AStorageSwitchedOffDuringItsRefillRefillsWhenSwitchedOnAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(bool)> setOn;
+    };
+    const std::vector<Case> cases = {
+        {"object deactivated", [this](bool on) { rig.storage->gameObject().SetActive(on); }},
+        {"component disabled", [this](bool on) { rig.storage->SetEnabled(on); }},
+    };
+    for (const Case& c : cases) {
+        for (float offAfter : {0.5f, 1.25f}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(offAfter) + " s into the refill");
+            TearDown();
+            SetUp();
+            Build(4);
+            Frame();
+            for (int i = 0; i < 4; ++i)
+                rig.storage->Helper_GiveCone();
+            Seconds(offAfter);
+            c.setOn(false);
+            Seconds(3.f);
+            const int whileOff = Stored();
+            EXPECT_LT(whileOff, 4);
+            c.setOn(true);
+            EXPECT_TRUE(rig.storage->IsRefilling());
+            Seconds(1.f + 0.1f * 4 + 0.2f);
+            EXPECT_FALSE(rig.storage->IsRefilling());
+            EXPECT_EQ(Stored(), 4) << "stays short for good";
+            Seconds(2.f);
+            EXPECT_EQ(Stored(), 4) << "no second batch from a refill that kept running while off";
+        }
+    }
+}
+
+TEST_F(ConeStorageTest, AFullStorageSwitchedOffAndOnLaysNothing) {
+    Build(4);
+    Frame();
+    rig.storage->gameObject().SetActive(false);
+    rig.storage->gameObject().SetActive(true);
+    EXPECT_FALSE(rig.storage->IsRefilling());
+    Seconds(2.f);
+    EXPECT_EQ(Stored(), 4);
+}
+
 } // namespace
 } // namespace shoreline::test
