@@ -3,6 +3,7 @@
 
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"
+#include "cones/ConvertorMachine.h"
 #include "lessons/ConePlaceholder.h"
 #include "platform/base/Log.h"
 #include "platform/object/Engine.h"
@@ -40,6 +41,14 @@ ConeCensus ConeCensus::Take(const ConePool& pool) {
     for (PlayerStackManager* stack : engine.FindObjectsOfType<PlayerStackManager>(true))
         for (const auto& ref : stack->m_ActiveStackList)
             hold(ref.Get(), ConePlace::STACK, "stack " + stack->gameObject().Path());
+    for (ConvertorMachine* machine : engine.FindObjectsOfType<ConvertorMachine>(true)) {
+        const std::string holder = "convertor " + machine->gameObject().Path();
+        for (const auto& ref : machine->ConesInDropZone())
+            hold(ref.Get(), ConePlace::MACHINE, holder + " drop zone");
+        hold(machine->GetActiveBottle(), ConePlace::MACHINE, holder);
+        for (const auto& ref : machine->ConesInPickupZone())
+            hold(ref.Get(), ConePlace::MACHINE, holder + " pickup zone");
+    }
     for (ConePlaceholder* placeholder : engine.FindObjectsOfType<ConePlaceholder>(true))
         hold(placeholder->ConeInPlace(), ConePlace::PLACEHOLDER,
              "placeholder " + placeholder->gameObject().Path());

@@ -14,13 +14,15 @@ namespace shoreline {
 
 class ConePool;
 
-SHORELINE_ENUM(ConePlace, POOL, STORAGE, STACK, PLACEHOLDER, FLIGHT)
+// MACHINE: waiting in, inside or converted by a convertor.
+SHORELINE_ENUM(ConePlace, POOL, STORAGE, STACK, PLACEHOLDER, FLIGHT, MACHINE)
 
 class ConeCensus {
 public:
-    using Counts = std::array<int, 5>; // indexed by ConePlace
+    using Counts = std::array<int, 6>; // indexed by ConePlace
 
-    // Scans the pool's inventory and every storage, player stack and placeholder of the loaded scenes.
+    // Scans the pool's inventory and every storage, player stack, placeholder and convertor of the loaded
+    // scenes.
     static ConeCensus Take(const ConePool& pool);
 
     int Count(ConeType colour, ConePlace place) const;
@@ -34,7 +36,7 @@ public:
     std::vector<std::string> ProblemsSince(const ConeCensus& before) const;
     // Logs every fault of ProblemsSince and asserts in debug builds; true when there was none.
     bool Verify(const ConeCensus& before) const;
-    // One line per colour, e.g. "ORANGE: pool 42, storage 8, stack 0, placeholder 0, flight 0".
+    // One line per colour, e.g. "ORANGE: pool 42, storage 8, stack 0, placeholder 0, flight 0, machine 0".
     std::string Summary() const;
 
 private:

@@ -5,6 +5,9 @@
 #include "cones/ConeCensus.h"
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"
+#include "cones/ConvertorDropZone.h"
+#include "cones/ConvertorMachine.h"
+#include "cones/ConvertorPickupZone.h"
 #include "cones/IUpgradeLevelSource.h"
 #include "core/CoreFixture.h"
 #include "cones/WorldPool.h"
@@ -65,6 +68,20 @@ struct StorageRig {
     RadialMeter* meter = nullptr;
     GameObject* meterHolder = nullptr;
     std::vector<Transform*> slots;
+};
+
+struct ConvertorRig {
+    ConvertorMachine* machine = nullptr;
+    ConvertorDropZone* drop = nullptr;
+    ConvertorPickupZone* pickup = nullptr;
+    FakeLinkedZone* zone = nullptr;
+    Animator* animator = nullptr;
+    Text* label = nullptr;
+    GameObject* meterHolder = nullptr;
+    GameObject* dropMax = nullptr;
+    GameObject* pickupMax = nullptr;
+    std::vector<Transform*> dropSlots;
+    std::vector<Transform*> pickupSlots;
 };
 
 struct LaneRig {
@@ -179,6 +196,76 @@ protected:
             rig.storage->m_Arrangements.emplace_back(slot);
         rig.storage->m_RadialMeter = rig.meter;
         rig.storage->m_LinkedUpgradeZone = Ref<IZone>(*rig.zone);
+        return rig;
+    }
+
+    // A convertor of orange into `production`, with `slots` slots per zone, its zones and a stand-in
+    // linked zone.
+    ConvertorRig MakeConvertor(ConeType production, float moveTime, float cleaningTime, int slots = 20,
+                               glm::vec3 at = {0.f, 0.f, 20.f}) {
+        ConvertorRig rig;
+        GameObject& go = engine->CreateGameObject("Convertor_" + EnumName(production));
+        go.transform().localPosition = at;
+        GameObject& parent = engine->CreateGameObject("Cones", &go.transform());
+        auto slotRow = [&](const char* name, float x, std::vector<Transform*>& out) {
+            GameObject& row = engine->CreateGameObject(name, &go.transform());
+            row.transform().localPosition = {x, 0.f, 0.f};
+            for (int i = 0; i < slots; ++i) {
+                GameObject& slot = engine->CreateGameObject("Slot" + std::to_string(i), &row.transform());
+                slot.transform().localPosition = {static_cast<float>(i % 2) * 0.6f, 0.f,
+                                                  static_cast<float>(i / 2) * 0.6f};
+                slot.transform().SetLocalEulerAngles({0.f, 10.f * static_cast<float>(i), 0.f});
+                out.push_back(&slot.transform());
+            }
+        };
+        slotRow("DropSlots", -4.f, rig.dropSlots);
+        slotRow("PickupSlots", 4.f, rig.pickupSlots);
+        auto point = [&](const char* name, glm::vec3 local) -> Transform& {
+            GameObject& p = engine->CreateGameObject(name, &go.transform());
+            p.transform().localPosition = local;
+            return p.transform();
+        };
+        GameObject& meterGo = engine->CreateGameObject("RadialMeter", &go.transform());
+        rig.meterHolder = &engine->CreateGameObject("Holder", &meterGo.transform());
+        auto& fill = engine->CreateGameObject("Fill", &rig.meterHolder->transform()).AddComponent<Image>();
+        rig.meterHolder->SetActive(false);
+        auto& meter = meterGo.AddComponent<RadialMeter>();
+        meter.m_RadialTimerHolder = &rig.meterHolder->transform();
+        meter.m_RadialFill = &fill;
+        rig.dropMax = &engine->CreateGameObject("DropMax", &go.transform());
+        rig.dropMax->SetActive(false);
+        rig.pickupMax = &engine->CreateGameObject("PickupMax", &go.transform());
+        rig.pickupMax->SetActive(false);
+        rig.label = &engine->CreateGameObject("DropLabel", &go.transform()).AddComponent<Text>();
+        rig.animator = &go.AddComponent<Animator>();
+        rig.zone = &engine->CreateGameObject("ConvertorUpgradeZone").AddComponent<FakeLinkedZone>();
+
+        auto& m = go.AddComponent<ConvertorMachine>();
+        m.m_ConeTypeRequired = ConeType::ORANGE;
+        m.m_ConeTypeProduction = production;
+        m.m_Parent = &parent.transform();
+        for (Transform* t : rig.dropSlots)
+            m.m_DropArrangements.emplace_back(t);
+        for (Transform* t : rig.pickupSlots)
+            m.m_PickupArrangements.emplace_back(t);
+        m.m_DropZonePosition = &point("DropIn", {-1.f, 1.f, 0.f});
+        m.m_CenterRefillPosition = &point("Center", {0.f, 1.f, 0.f});
+        m.m_PickupZonePosition = &point("PickupOut", {1.f, 1.f, 0.f});
+        m.m_HelperDropPosition = &point("HelperDrop", {-4.f, 0.f, -2.f});
+        m.m_HelperPickupPosition = &point("HelperPickup", {4.f, 0.f, -2.f});
+        m.m_MoveTime = moveTime;
+        m.m_CleaningTime = cleaningTime;
+        m.m_RadialMeter = meter;
+        m.m_MaxIndicatorForDropZone = rig.dropMax;
+        m.m_MaxIndicatorForPickupZone = rig.pickupMax;
+        m.m_DropCapacityText = rig.label;
+        m.m_Animator = rig.animator;
+        m.m_LinkedUpgradeZone = Ref<IZone>(*rig.zone);
+        rig.machine = &m;
+        rig.drop = &engine->CreateGameObject("DropZone", &go.transform()).AddComponent<ConvertorDropZone>();
+        rig.drop->m_ConvertorMachine = m;
+        rig.pickup = &engine->CreateGameObject("PickupZone", &go.transform()).AddComponent<ConvertorPickupZone>();
+        rig.pickup->m_RefillStationManager = m;
         return rig;
     }
 
