@@ -1,6 +1,8 @@
 // The shipped cone, storage and placeholder prefabs load strictly and work together in a small scene.
 #include "cones/ConeSceneFixture.h"
+#include "cones/ConvertorWorkAnimation.h"
 #include "platform/data/SceneLoader.h"
+#include "player/IZoneTrigger.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +20,7 @@ protected:
         const std::filesystem::path shipped =
             std::filesystem::path(SHORELINE_SOURCE_DIR) / "assets" / "prefabs";
         for (const char* name :
-             {"cone", "cone_blue", "cone_green", "cone_yellow", "cone_storage", "cone_placeholder"})
+             {"cone", "cone_blue", "cone_green", "cone_yellow", "cone_storage", "cone_placeholder", "convertor"})
             std::filesystem::copy_file(shipped / (std::string(name) + ".json"),
                                        assets / "prefabs" / (std::string(name) + ".json"));
     }
@@ -77,6 +79,73 @@ TEST_F(ConePrefabsTest, APoolStorageAndPlaceholderBuiltFromThePrefabsRunTheConeL
         << at.x << " " << at.y << " " << at.z;
     EXPECT_GT((blue->transform().rotation() * glm::vec3(0.f, 1.f, 0.f)).y, 0.99f) << "upright";
     EXPECT_TRUE(ConeCensus::Take(*pool).problems().empty());
+}
+
+TEST_F(ConePrefabsTest, TheConvertorPrefabConvertsToItsColourWithTheWorkingLookAndAYellowOverride) {
+    std::ofstream(assets / "scenes" / "convertors.json") << R"({"objects": [
+        {"id": "pooled", "name": "PooledCones"},
+        {"id": "pool", "name": "ConePool", "components": [{"type": "ConePool", "m_Parent": "pooled", "m_Configs": [
+            {"ConeType": "ORANGE", "ConePrefab": {"prefab": "cone"}},
+            {"ConeType": "BLUE", "ConePrefab": {"prefab": "cone_blue"}},
+            {"ConeType": "YELLOW", "ConePrefab": {"prefab": "cone_yellow"}}]}]},
+        {"name": "WorldPool", "components": [{"type": "WorldPool", "m_ConePool": "pool"}]},
+        {"id": "blue", "prefab": "convertor", "name": "BlueConvertor", "position": [0, 0, 0]},
+        {"id": "yellow", "prefab": "convertor", "name": "YellowConvertor", "position": [0, 0, 12],
+         "overrides": [{"type": "ConvertorMachine", "m_ConeTypeProduction": "YELLOW"},
+                       {"path": "Rotor/BladeA", "type": "MeshRenderer", "color": [1, 0.85, 0.1, 1]}]}
+    ]})";
+    SceneLoader loader(assets);
+    std::string error;
+    ASSERT_TRUE(loader.LoadScene(*engine, "convertors", error)) << error;
+    Frame();
+    ConePool* pool = ConePool::FromScene();
+    ASSERT_NE(pool, nullptr);
+    const ConeCensus start = ConeCensus::Take(*pool);
+
+    for (const char* name : {"BlueConvertor", "YellowConvertor"}) {
+        SCOPED_TRACE(name);
+        GameObject* go = engine->FindByPath(name);
+        ASSERT_NE(go, nullptr);
+        auto* machine = go->GetComponent<ConvertorMachine>();
+        auto* look = go->GetComponent<ConvertorWorkAnimation>();
+        ASSERT_NE(machine, nullptr);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(machine->m_DropArrangements.size(), 50u);
+        EXPECT_EQ(machine->m_PickupArrangements.size(), 50u);
+        EXPECT_EQ(machine->m_DropCapacityText->text, "0/10");
+        const float period = 2 * machine->m_MoveTime + machine->m_CleaningTime;
+        for (int i = 0; i < 2; ++i) {
+            IStackableItem* cone = pool->GetItemFromPool(ConeType::ORANGE);
+            cone->gameObject().SetActive(true);
+            machine->Helper_DropBottleInMachine(*cone);
+        }
+        const Transform* rotor = look->m_Drum.Get();
+        const glm::quat restRotation = rotor->localRotation;
+        Seconds(machine->m_MoveTime + machine->m_CleaningTime / 2);
+        EXPECT_TRUE(look->IsWorking());
+        EXPECT_EQ(look->m_Lamp->color, look->m_WorkColor);
+        EXPECT_GT(glm::degrees(glm::angle(rotor->localRotation * glm::inverse(restRotation))), 1.f) << "spins";
+        Seconds(period * 2);
+        EXPECT_FALSE(look->IsWorking());
+        EXPECT_EQ(look->m_Lamp->color, look->m_IdleColor);
+        ASSERT_EQ(machine->ConesInPickupZone().size(), 2u);
+        for (const auto& cone : machine->ConesInPickupZone())
+            EXPECT_EQ(cone->GetConeType(), machine->GetConeTypeProduction());
+        // The player's zones sit on the zone-trigger layer and name their machine's zones.
+        for (const char* pad : {"DropPad/Zone", "PickupPad/Zone"}) {
+            GameObject* zone = go->transform().Find(pad) ? &go->transform().Find(pad)->gameObject() : nullptr;
+            ASSERT_NE(zone, nullptr) << pad;
+            EXPECT_EQ(zone->layer, 30);
+            ASSERT_NE(zone->GetComponent<IZoneTrigger>(), nullptr);
+            EXPECT_NE(zone->GetComponent<IZoneTrigger>()->m_Zone.Get(), nullptr);
+        }
+    }
+    EXPECT_EQ(engine->FindByPath("YellowConvertor")->GetComponent<ConvertorMachine>()->GetConeTypeProduction(),
+              ConeType::YELLOW);
+    const ConeCensus end = ConeCensus::Take(*pool);
+    EXPECT_TRUE(end.ProblemsSince(start).empty()) << end.Summary();
+    EXPECT_EQ(end.Count(ConeType::BLUE, ConePlace::MACHINE), 2);
+    EXPECT_EQ(end.Count(ConeType::YELLOW, ConePlace::MACHINE), 2);
 }
 
 } // namespace
