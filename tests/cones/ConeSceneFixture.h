@@ -106,6 +106,12 @@ protected:
         CoreTest::TearDown();
     }
 
+    // As the game restarting on the same data; the cone templates went with the old engine.
+    void Restart() {
+        CoreTest::Restart();
+        m_templates = nullptr;
+    }
+
     // Everything built between Begin() and End() wakes together, as a loaded scene does.
     void Begin() {
         engine->BeginBatch();
