@@ -93,8 +93,10 @@ TEST_F(ConvertorTest, ConvertsOneConeEveryTwoMovesAndACleaningAndAccountsForEver
     EXPECT_TRUE(sawMeter);
     EXPECT_TRUE(sawBlueInside) << "the converted cone leaves the machine as a new blue cone";
     ASSERT_EQ(landed.size(), 3u);
+    // Each stage ends on a frame boundary, so each cycle may be a frame short or long.
     for (size_t i = 0; i < landed.size(); ++i)
-        EXPECT_NEAR(landed[i], period * static_cast<float>(i + 1), 3 * kDt) << "cone " << i;
+        EXPECT_NEAR(landed[i], period * static_cast<float>(i + 1), static_cast<float>(i + 2) * kDt + 1e-4f)
+            << "cone " << i;
     EXPECT_FALSE(M().IsConverting());
     EXPECT_EQ(Waiting(), 0);
     EXPECT_EQ(rig.label->text, "0/10");
