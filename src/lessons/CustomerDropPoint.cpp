@@ -86,14 +86,15 @@ void CustomerDropPoint::AddSIngleCustomerInQueue() {
     CheckForRadialMeterConditions();
 }
 
-void CustomerDropPoint::Helper_AddCustomerInQueue(IACustomer& customer) {
-    if (HasReachedMaxCapacity()) return;
+bool CustomerDropPoint::Helper_AddCustomerInQueue(IACustomer& customer) {
+    if (HasReachedMaxCapacity()) return false;
     if (std::find(m_CustomerWaitingQueue.begin(), m_CustomerWaitingQueue.end(), &customer) !=
         m_CustomerWaitingQueue.end())
-        return;
-    // One customer is never both queued here and following the player.
-    if (CustomerStackManager* stack = PlayerCustomers()) stack->RemoveCustomerFromStack(customer);
+        return false;
+    // The player's followers leave the group only through the player's own hand-over.
+    if (CustomerStackManager* stack = PlayerCustomers(); stack && stack->Contains(customer)) return false;
     EnqueueCustomer(customer);
+    return true;
 }
 
 void CustomerDropPoint::EnqueueCustomer(IACustomer& customer) {

@@ -50,8 +50,9 @@ public:
     void OnCustomerReachDropPoint();
     // The car is free again.
     void OnCustomerLeave();
-    // A helper hands over its customer; a full queue takes nothing.
-    void Helper_AddCustomerInQueue(IACustomer& customer);
+    // A helper hands over its customer; true when the customer joined the queue. A full queue, a customer
+    // already queued and one of the player's group (never the helper's to give) are refused.
+    bool Helper_AddCustomerInQueue(IACustomer& customer);
 
     const std::vector<Ref<IACustomer>>& CustomerWaitingQueue() const { return m_CustomerWaitingQueue; }
     int MaxQueueCapacity() const { return m_MaxQueueCapacity; }

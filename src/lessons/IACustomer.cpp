@@ -122,15 +122,19 @@ void IACustomer::OnPickedFromQueue() {
     if (OnCustomerPickedByPlayerEvent.HasSubscribers()) OnCustomerPickedByPlayerEvent.Raise(*this);
 }
 
-void IACustomer::PickedByHelper(Transform& helper) {
+bool IACustomer::CanBePickedByHelper() const {
     // Only from the waiting side: a customer that already follows the player stays the player's.
     const CustomerStates s = m_CurrentCustomerState;
-    if (s != CustomerStates::IDLE && s != CustomerStates::MOVE_TO_WAITING_QUEUE &&
-        s != CustomerStates::WAITING && s != CustomerStates::DROPPED_MIDWAY)
-        return;
+    return s == CustomerStates::IDLE || s == CustomerStates::MOVE_TO_WAITING_QUEUE || s == CustomerStates::WAITING ||
+           s == CustomerStates::DROPPED_MIDWAY;
+}
+
+bool IACustomer::PickedByHelper(Transform& helper) {
+    if (!CanBePickedByHelper()) return false;
     m_PlayerFollowTransform = helper;
     OnPickedFromQueue();
     ChangeState(CustomerStates::PICKED_UP);
+    return true;
 }
 
 void IACustomer::ChangeStateToPickedUp() {

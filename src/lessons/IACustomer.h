@@ -62,9 +62,11 @@ public:
     void AssignWaitingPoint(Transform* waitingPoint, Transform* exitPoint);
     // Raises the shared picked event with this customer.
     void OnPickedFromQueue();
-    // A helper has reached the customer. Ignored once the customer follows someone or is further on its
-    // way, so a customer never has two pickers.
-    void PickedByHelper(Transform& helper);
+    // A helper has reached the customer. Refused (false, nothing changes) once the customer follows someone
+    // or is further on its way, so a customer never has two pickers.
+    bool PickedByHelper(Transform& helper);
+    // Still on the waiting side, where a helper's pick would be taken.
+    bool CanBePickedByHelper() const;
     // The drop point gives the customer its queue slot.
     void AddToWaitingQueue(Transform* waitPoint, CustomerDropPoint& customerDropPoint);
     // The queue moved up while the customer was still walking to its old slot: walk to the new one.

@@ -20,13 +20,24 @@ void CustomerStackManager::Start() {
 
 void CustomerStackManager::AAddCustomerInStack(IACustomer& customer) {
     customer.OnPickedFromQueue();
+    AddFollower(customer);
+}
+
+void CustomerStackManager::AddFollower(IACustomer& customer) {
+    if (Contains(customer)) return;
     m_ActiveStackList.emplace_back(customer);
     m_StackCounter += 1;
     QueueHaptic();
+    // Leading learners shows in the pose, as carrying cones does.
+    SetCustomerCarry(true);
     if (m_StackCounter >= m_MaxStackCounter) {
         ShowMarker();
         HasReachedMaxLimit = true;
     }
+}
+
+bool CustomerStackManager::Contains(const IACustomer& customer) const {
+    return std::find(m_ActiveStackList.begin(), m_ActiveStackList.end(), &customer) != m_ActiveStackList.end();
 }
 
 void CustomerStackManager::AddPickedCustomer(ICustomerPickup& customer) {
@@ -41,7 +52,10 @@ IACustomer* CustomerStackManager::GetCustomerFromStack() {
         HasReachedMaxLimit = false;
         HideMarker();
     }
-    if (m_ActiveStackList.empty()) return nullptr;
+    if (m_ActiveStackList.empty()) {
+        SetCustomerCarry(false);
+        return nullptr;
+    }
     IACustomer* customer = m_ActiveStackList.front().Get();
     RemoveCustomerFromStack(*customer);
     return customer;
@@ -55,6 +69,7 @@ void CustomerStackManager::RemoveCustomerFromStack(IACustomer& customer) {
     m_ActiveStackList.erase(it);
     HasReachedMaxLimit = false;
     HideMarker();
+    if (m_ActiveStackList.empty()) SetCustomerCarry(false);
     QueueHaptic();
 }
 
@@ -85,7 +100,7 @@ void CustomerStackManager::DropAllCustomersDown() {
     m_ActiveStackList.clear();
     m_StackCounter = 0;
     HideMarker();
-    if (Animator* animator = PlayerAnimator()) animator->SetBool(kCustomerCarryParameter, false);
+    SetCustomerCarry(false);
 }
 
 void CustomerStackManager::ShowMarker() {
@@ -105,9 +120,15 @@ void CustomerStackManager::QueueHaptic() {
     if (HapticManager* haptics = m_HapticManager.Get()) haptics->AddToContinuousHapticCount();
 }
 
+void CustomerStackManager::SetCustomerCarry(bool carry) {
+    if (Animator* animator = PlayerAnimator()) animator->SetBool(kCustomerCarryParameter, carry);
+}
+
 Animator* CustomerStackManager::PlayerAnimator() const {
-    PlayerController* player = GetComponentInParent<PlayerController>();
-    if (!player) player = PlayerController::Instance();
+    if (PlayerController* player = GetComponentInParent<PlayerController>()) return player->PlayerAnimator();
+    // A helper leads with a stack of its own, posed on its own character.
+    if (Animator* own = GetComponentInParent<Animator>()) return own;
+    PlayerController* player = PlayerController::Instance();
     return player ? player->PlayerAnimator() : nullptr;
 }
 

@@ -43,6 +43,10 @@ public:
 
     // The caller has checked the customer's availability and HasReachedMaxLimit and made it PICKED_UP.
     void AAddCustomerInStack(IACustomer& customer);
+    // A customer whose pick has already been announced (a helper's pick raises the picked event itself)
+    // joins without announcing it again. A customer already in the group is not counted twice.
+    void AddFollower(IACustomer& customer);
+    bool Contains(const IACustomer& customer) const;
     // The earliest picked live customer, already out of the stack; null when the stack is empty.
     IACustomer* GetCustomerFromStack();
     void RemoveCustomerFromStack(IACustomer& customer);
@@ -62,6 +66,8 @@ private:
     void ShowMarker();
     void HideMarker();
     void QueueHaptic();
+    void SetCustomerCarry(bool carry);
+    // The animator of the character this stack belongs to: the player's, or a helper's own.
     Animator* PlayerAnimator() const;
 
     Ref<HapticManager> m_HapticManager;

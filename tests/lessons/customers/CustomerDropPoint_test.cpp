@@ -52,6 +52,21 @@ protected:
         return led;
     }
 
+    // `n` customers that were waiting near the drop point, each picked by a helper standing on it.
+    std::vector<IACustomer*> HelperCustomers(int n) {
+        Transform* exit = Point("HelperExit", {15.f, 0.f, -15.f});
+        Transform* helper = Point("Helper", {0.f, 0.f, 8.f});
+        std::vector<IACustomer*> picked;
+        for (int i = 0; i < n; ++i) {
+            IACustomer* c =
+                WaitingCustomer("HelperCustomer" + std::to_string(i), {-4.f + 4.f * i, 0.f, 3.f},
+                                Point("HelperWait" + std::to_string(i), {-4.f + 4.f * i, 0.f, 3.f}), exit);
+            EXPECT_TRUE(c->PickedByHelper(*helper));
+            picked.push_back(c);
+        }
+        return picked;
+    }
+
     Transform* Slot(int i) const { return dropPoint->m_Arrangements[i].Get(); }
 
     CustomerDropPoint* dropPoint = nullptr;
@@ -191,18 +206,16 @@ TEST_F(DropPointTest, TheFrontCustomerGoesToTheFreeCarAndTheRestMoveUp) {
 
 TEST_F(DropPointTest, AFrontCustomerStillWalkingBlocksTheCarAndThoseBehindAreRetargeted) {
     BuildGround();
-    PlayerRig player = Player({0.f, 0.f, 8.f}, 3);
+    Player({0.f, 0.f, 8.f}, 3); // the drop point looks for the player's group
     BuildDropPoint();
     car->IsCarAvailable = true;
     // The first customer is far away, so the others reach their slots first.
     IACustomer* far = WaitingCustomer("Far", {16.f, 0.f, -16.f}, Point("FarWait", {16.f, 0.f, -16.f}),
                                       Point("Exit", {15.f, 0.f, -15.f}));
-    std::vector<IACustomer*> near = LeadCustomers(player, 2);
-    dropPoint->Helper_AddCustomerInQueue(*far);
+    std::vector<IACustomer*> near = HelperCustomers(2);
+    EXPECT_TRUE(dropPoint->Helper_AddCustomerInQueue(*far));
     for (IACustomer* c : near)
-        dropPoint->Helper_AddCustomerInQueue(*c);
-    EXPECT_EQ(player.customers->CurrentStackCounter(), 0)
-        << "a handed-over customer leaves the player's group";
+        EXPECT_TRUE(dropPoint->Helper_AddCustomerInQueue(*c));
     ASSERT_GT(RunUntil(
                   [&] {
                       return near[0]->GetCurrentState() == CustomerStates::WAITING_IN_DROPPOINT &&
@@ -223,25 +236,46 @@ TEST_F(DropPointTest, AFrontCustomerStillWalkingBlocksTheCarAndThoseBehindAreRet
 
 TEST_F(DropPointTest, HelperHandOverIntoAFullQueueChangesNothing) {
     BuildGround();
-    PlayerRig player = Player({0.f, 0.f, 8.f}, 3);
+    Player({0.f, 0.f, 8.f}, 3); // the drop point looks for the player's group
     BuildDropPoint(1);
     dropPoint->m_StartingQueueCapacity = 1;
     Frame();
-    std::vector<IACustomer*> led = LeadCustomers(player, 2);
-    dropPoint->Helper_AddCustomerInQueue(*led[0]);
-    dropPoint->Helper_AddCustomerInQueue(*led[0]);
+    std::vector<IACustomer*> led = HelperCustomers(2);
+    EXPECT_TRUE(dropPoint->Helper_AddCustomerInQueue(*led[0]));
+    EXPECT_FALSE(dropPoint->Helper_AddCustomerInQueue(*led[0]));
     EXPECT_EQ(dropPoint->CustomerWaitingQueue().size(), 1u) << "one place per customer";
-    dropPoint->Helper_AddCustomerInQueue(*led[1]);
+    EXPECT_FALSE(dropPoint->Helper_AddCustomerInQueue(*led[1]));
     EXPECT_EQ(dropPoint->CustomerWaitingQueue().size(), 1u);
     EXPECT_EQ(led[1]->GetCurrentState(), CustomerStates::PICKED_UP);
     EXPECT_EQ(label->text, "1/1");
 }
 
-TEST_F(DropPointTest, ALargerQueueThanItsSlotsStacksTheRestOnTheLastSlot) {
+TEST_F(DropPointTest, AHelperHandOverNeverTakesACustomerOutOfThePlayersGroup) {
     BuildGround();
     PlayerRig player = Player({0.f, 0.f, 8.f}, 3);
+    BuildDropPoint();
+    Frame();
+    std::vector<IACustomer*> led = LeadCustomers(player, 2);
+    // A helper that arrives with a customer the player has taken meanwhile is refused.
+    EXPECT_FALSE(dropPoint->Helper_AddCustomerInQueue(*led[0]));
+    EXPECT_EQ(player.customers->CurrentStackCounter(), 2);
+    EXPECT_EQ(player.customers->m_ActiveStackList[0].Get(), led[0]);
+    EXPECT_EQ(led[0]->GetCurrentState(), CustomerStates::PICKED_UP);
+    EXPECT_EQ(led[0]->GetFollowTransform(), &player.body->transform());
+    EXPECT_TRUE(dropPoint->CustomerWaitingQueue().empty());
+    EXPECT_EQ(label->text, "0/4");
+    // A helper's own customer joins.
+    std::vector<IACustomer*> helpers = HelperCustomers(1);
+    EXPECT_TRUE(dropPoint->Helper_AddCustomerInQueue(*helpers[0]));
+    EXPECT_EQ(helpers[0]->GetCurrentState(), CustomerStates::MOVE_TO_DROPPOINT);
+    EXPECT_EQ(player.customers->CurrentStackCounter(), 2);
+}
+
+TEST_F(DropPointTest, ALargerQueueThanItsSlotsStacksTheRestOnTheLastSlot) {
+    BuildGround();
+    Player({0.f, 0.f, 8.f}, 3); // the drop point looks for the player's group
     BuildDropPoint(2);
-    std::vector<IACustomer*> led = LeadCustomers(player, 3);
+    std::vector<IACustomer*> led = HelperCustomers(3);
     for (IACustomer* c : led)
         dropPoint->Helper_AddCustomerInQueue(*c);
     ASSERT_EQ(dropPoint->CustomerWaitingQueue().size(), 3u);

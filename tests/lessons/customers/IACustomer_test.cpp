@@ -153,7 +153,7 @@ TEST_F(CustomerTest, AHelperPicksACustomerStillOnItsWayAndNeverOneThePlayerLeads
     IACustomer* walking = Customer("Walking", {-5.f, 0.f, 0.f});
     walking->AssignWaitingPoint(waitPoint, exit);
     Frames(5);
-    walking->PickedByHelper(*helper);
+    EXPECT_TRUE(walking->PickedByHelper(*helper));
     EXPECT_EQ(walking->GetCurrentState(), S::PICKED_UP);
     EXPECT_EQ(walking->GetFollowTransform(), helper);
     EXPECT_TRUE(walking->HasHelperAssigned);
@@ -164,7 +164,7 @@ TEST_F(CustomerTest, AHelperPicksACustomerStillOnItsWayAndNeverOneThePlayerLeads
     Touch(player, *led);
     ASSERT_EQ(led->GetCurrentState(), S::PICKED_UP);
     picked.clear();
-    led->PickedByHelper(*helper);
+    EXPECT_FALSE(led->PickedByHelper(*helper)) << "the helper learns that its pick was refused";
     EXPECT_EQ(led->GetFollowTransform(), &player.body->transform());
     EXPECT_TRUE(picked.empty());
     IACustomer::OnCustomerPickedByPlayerEvent.Remove(this);

@@ -61,6 +61,21 @@ TEST_F(CustomerStackTest, HandsCustomersOutInPickupOrder) {
     EXPECT_EQ(player.customers->CurrentStackCounter(), 0) << "an empty stack changes nothing";
 }
 
+TEST_F(CustomerStackTest, LeadingCustomersShowsInThePlayersPoseUntilTheLastIsHandedOut) {
+    PlayerRig player = Player({0.f, 0.f, 0.f}, 2);
+    Frame();
+    IACustomer* a = Waiting("A", 4.f);
+    IACustomer* b = Waiting("B", -4.f);
+    EXPECT_FALSE(player.animator->GetBool(CustomerStackManager::kCustomerCarryParameter));
+    Touch(player, *a);
+    EXPECT_TRUE(player.animator->GetBool(CustomerStackManager::kCustomerCarryParameter));
+    Touch(player, *b);
+    ASSERT_EQ(player.customers->GetCustomerFromStack(), a);
+    EXPECT_TRUE(player.animator->GetBool(CustomerStackManager::kCustomerCarryParameter)) << "b still follows";
+    ASSERT_EQ(player.customers->GetCustomerFromStack(), b);
+    EXPECT_FALSE(player.animator->GetBool(CustomerStackManager::kCustomerCarryParameter));
+}
+
 TEST_F(CustomerStackTest, AHandOutFromAFullStackLetsTheNextPickupIn) {
     PlayerRig player = Player({0.f, 0.f, 0.f}, 0);
     Frame();
