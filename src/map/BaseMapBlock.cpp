@@ -47,9 +47,11 @@ void BaseMapBlock::MarkAvailable() {
 
 void BaseMapBlock::Unlock() {
     ShowOpened();
-    PopIn();
     OpenConnectedBlocks();
     if (OnMapUnlocked.HasSubscribers()) OnMapUnlocked.Raise(*this);
+    // After the listeners: the navigation rebuild they run must see the block's obstacles at full size,
+    // not shrunk to nothing for the pop-in. Nothing is drawn in between.
+    PopIn();
 }
 
 void BaseMapBlock::ShowOpened() {

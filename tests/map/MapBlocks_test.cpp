@@ -29,7 +29,7 @@ TEST_F(MapBlocksTest, AtStartLockedBlocksAreHiddenAndTheFirstTriggersShowTheirPr
 TEST_F(MapBlocksTest, StandingOnTheTriggerPaysThePriceDownAndOpensTheBlock) {
     Load();
     SetCoins(1000);
-    const glm::vec3 base{0.f, 0.f, 0.f}, inBlock{20.f, 0.f, 0.f};
+    const glm::vec3 base{0.f, 0.f, 0.f}, inBlock{20.f, 0.f, 6.f};
     EXPECT_FALSE(PathExists(base, inBlock)) << "the block's ground is not walkable while locked";
 
     StepOn("QuickTurn");
@@ -65,7 +65,10 @@ TEST_F(MapBlocksTest, StandingOnTheTriggerPaysThePriceDownAndOpensTheBlock) {
     EXPECT_NEAR(station.localScale.x, 1.f, 1e-4f);
 
     EXPECT_TRUE(PathExists(base, inBlock)) << "the opened ground is walkable at once";
-    EXPECT_FALSE(PathExists(base, {40.f, 0.f, 0.f}));
+    glm::vec3 onSurface;
+    EXPECT_FALSE(Nav().SamplePosition({20.f, 0.f, 0.f}, 1.f, onSurface))
+        << "the rebuild saw the block's obstacle at full size, not shrunk for the pop-in";
+    EXPECT_FALSE(PathExists(base, {40.f, 0.f, 6.f}));
     EXPECT_EQ(settings->GetInt("QuickTurnMap", 0), 1);
     EXPECT_FALSE(settings->HasKey("QuickTurn")) << "no price is left over for a bought block";
 }

@@ -25,7 +25,7 @@ TEST_F(MapManagerTest, AFreshSaveRestoresNothingButStillBuildsTheSurface) {
     EXPECT_TRUE(Nav().HasSurface());
     EXPECT_EQ(Nav().lastBuild().tilesKept, 0) << "built from nothing after the surface was cleared";
     EXPECT_TRUE(PathExists({-5.f, 0.f, 0.f}, {5.f, 0.f, 5.f}));
-    EXPECT_FALSE(PathExists({0.f, 0.f, 0.f}, {-20.f, 0.f, 0.f}));
+    EXPECT_FALSE(PathExists({0.f, 0.f, 0.f}, {-20.f, 0.f, 6.f}));
     EXPECT_FALSE(settings->HasKey(MapManager::UNLOCKED_FARMS_COUNT_KEY));
 }
 
@@ -50,8 +50,8 @@ TEST_F(MapManagerTest, BoughtBlocksAreRestoredWithoutAnimationOrReactions) {
     }
     EXPECT_TRUE(Active("BlueConvertor/Trigger")) << "a restored block readies its connected blocks";
     EXPECT_FALSE(Active("BlueCircleLesson/Trigger"));
-    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {20.f, 0.f, 0.f})) << "the one build at start covers them";
-    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {-20.f, 0.f, 0.f}));
+    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {20.f, 0.f, 6.f})) << "the one build at start covers them";
+    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {-20.f, 0.f, 6.f}));
     EXPECT_EQ(settings->GetInt(MapManager::UNLOCKED_FARMS_COUNT_KEY, 0), 2) << "restores do not count";
     EXPECT_EQ(analytics->events.size(), 0u);
     EXPECT_EQ(Shot(), Cameras::DefaultCamera);
@@ -68,7 +68,7 @@ TEST_F(MapManagerTest, RestoreOrderDoesNotMatterForConnectedBlocks) {
     EXPECT_FALSE(Active("QuickTurn/Trigger"));
     EXPECT_FALSE(Active("BlueConvertor/Trigger"));
     EXPECT_TRUE(Active("BlueCircleLesson/Trigger"));
-    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {40.f, 0.f, 0.f}));
+    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {40.f, 0.f, 6.f}));
 }
 
 struct PurchaseCase {
@@ -150,7 +150,7 @@ TEST_F(MapManagerTest, DebugUnlockOpensEveryBlockNotBoughtYetAndTheViewReturns) 
     EXPECT_EQ(ZoneEvents("UpgradeCounter"), 0) << "a bought block is not bought again";
     EXPECT_EQ(settings->GetInt(MapManager::UNLOCKED_FARMS_COUNT_KEY, 0), 4);
     EXPECT_EQ(Shot(), Cameras::BlueFIrstLessonCamera) << "the latest shot is live";
-    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {60.f, 0.f, 0.f}));
+    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {60.f, 0.f, 6.f}));
     Frames(150);
     EXPECT_EQ(Shot(), Cameras::DefaultCamera);
     for (const char* cam : {"camBlueConvertor", "camBlueLesson", "camYellow"})
