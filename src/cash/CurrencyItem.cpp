@@ -10,6 +10,8 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UIElement.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(CurrencyItem);
@@ -105,7 +107,8 @@ void CurrencyItem::Update() {
         }
         // Recomputed every frame, so the item follows the icon while the camera moves.
         transform().SetPosition(MoveTowards(transform().position(), target, step));
-        if (glm::distance(transform().position(), target) < 1.f) Arrive();
+        Spin();
+        if (glm::distance(transform().position(), target) < 1.f) Arrive(true);
     } else if (m_MoveFromCanvas) {
         Transform* end = m_Target.Get();
         if (!end) {
@@ -113,14 +116,24 @@ void CurrencyItem::Update() {
             return;
         }
         transform().SetPosition(MoveTowards(transform().position(), end->position(), step));
+        Spin();
         if (glm::distance(transform().position(), end->position()) < 1.f) Arrive();
     }
 }
 
-void CurrencyItem::Arrive() {
+void CurrencyItem::Spin() {
+    if (spinSpeed == 0.f) return;
+    // About an axis in the coin's face: it flips, face and rim in turn catch the sun.
+    const float angle = glm::radians(360.f * spinSpeed * Time::deltaTime());
+    transform().localRotation = glm::normalize(transform().localRotation *
+                                               glm::angleAxis(angle, glm::vec3(1.f, 0.f, 0.f)));
+}
+
+void CurrencyItem::Arrive(bool inPanel) {
     m_MoveToCanvas = false;
     m_MoveFromCanvas = false;
     gameObject().SetActive(false);
+    if (inPanel && onLandedInPanel) onLandedInPanel();
 }
 
 } // namespace shoreline

@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+
 namespace shoreline {
 
 class Camera;
@@ -32,12 +34,19 @@ public:
 
     static void Describe(Fields<CurrencyItem>& f) {
         f("m_RB", &CurrencyItem::m_RB)("cam", &CurrencyItem::cam)("canvasDepth", &CurrencyItem::canvasDepth);
+        f("spinSpeed", &CurrencyItem::spinSpeed);
     }
 
     // Launches the item towards the panel icon `endTransform`: 0.5 s of tumbling, then homing.
     void SetupCurrencyToCanvas(Ref<Transform> startingTransform, Ref<Transform> endTransform);
     // Starts at the panel icon `startingTransform`, spreads out, then homes in on `endTransform`.
     void SetupCurrencyFromCanvas(Ref<Transform> startingTransform, Ref<Transform> endTransform);
+
+    // Told when an item flying into the panel arrives there (the mover sets it on its pooled items),
+    // so the panel counts up as coins land.
+    std::function<void()> onLandedInPanel;
+    // Turns per second about the coin's own axis while it flies: the glint that makes it read as gold.
+    float spinSpeed = 2.5f;
 
     // Screen pixels of a panel icon: a UI element's pivot, else the transform's x and y as pixels.
     static glm::vec2 ScreenPointOf(const Transform& icon);
@@ -51,8 +60,9 @@ protected:
 private:
     Camera* TheCamera();
     Routine StartHomingToCanvas();
-    // Back to the pool.
-    void Arrive();
+    // Back to the pool; `inPanel` when it reached the panel icon.
+    void Arrive(bool inPanel = false);
+    void Spin();
 };
 
 } // namespace shoreline

@@ -1,6 +1,7 @@
 // Pools of currency items and the routines that launch them, the first alone, then three every 0.1 s.
 #include "cash/CurrencyMover.h"
 
+#include "cash/InventoryPanelManager.h"
 #include "platform/object/Engine.h"
 #include "presentation/HapticManager.h"
 
@@ -45,10 +46,22 @@ void CurrencyMover::CreatePool(Currencies currency) {
             copy.transform().SetPosition(at);
             copy.transform().SetRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
             copy.SetActive(false);
-            if (CurrencyItem* item = copy.GetComponent<CurrencyItem>()) pool.emplace_back(*item);
+            if (CurrencyItem* item = copy.GetComponent<CurrencyItem>()) {
+                Ref<CurrencyMover> self(*this);
+                item->onLandedInPanel = [self, currency] {
+                    if (CurrencyMover* mover = self.Get())
+                        if (InventoryPanelManager* panels = mover->Panels()) panels->ItemLanded(currency);
+                };
+                pool.emplace_back(*item);
+            }
         }
     }
     config.PoolList = std::move(pool);
+}
+
+InventoryPanelManager* CurrencyMover::Panels() {
+    if (!m_Panels) m_Panels = FindObjectOfType<InventoryPanelManager>();
+    return m_Panels.Get();
 }
 
 CurrencyItem* CurrencyMover::GetObjectFromPool(Currencies currency) {
@@ -88,6 +101,7 @@ Routine CurrencyMover::InternalMoveObjectToCanvas(Currencies currency, Ref<Trans
         item->transform().SetEulerAngles(glm::vec3(-60.f, 90.f, -90.f));
         item->gameObject().SetActive(true);
         item->SetupCurrencyToCanvas(startingTarget, end);
+        if (InventoryPanelManager* panels = Panels()) panels->ExpectIncoming(currency);
         AddHaptic();
         if (i % 3 == 0) co_await WaitForSeconds{0.1f};
     }

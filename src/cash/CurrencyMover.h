@@ -12,6 +12,8 @@
 
 namespace shoreline {
 
+class InventoryPanelManager;
+
 class CurrencyMover : public ICurrencyMover {
     SHORELINE_COMPONENT_TYPE(CurrencyMover)
 public:
@@ -46,6 +48,8 @@ public:
     CurrencyItem* GetCurrencyPrefabToBeSpawned(Currencies currency) const;
 
     const Config* ConfigFor(Currencies currency) const;
+    // The scene's inventory panels, told of every item that sets off into and lands in them.
+    InventoryPanelManager* Panels();
 
 protected:
     void Start() override;
@@ -60,6 +64,7 @@ private:
     std::map<Currencies, size_t> m_CurrencyToConfigDict; // index into m_Configs
     int m_CurrentCurrencyConfig = -1;
     bool m_PoolsBuilt = false;
+    Ref<InventoryPanelManager> m_Panels;
 };
 
 } // namespace shoreline

@@ -104,6 +104,8 @@ TEST_F(CashPrefabsTest, PaidCounterAndTakenPouchReachTheLedgerAndTheHud) {
     player->transform().localPosition = {10.f, 0.5f, 0.f};
     RunFor(1.5f);
     EXPECT_EQ(Coins(), 20 + giftValue);
+    // The counter counts up as the last coins land.
+    RunFor(2.f);
     EXPECT_EQ(CoinText(), std::to_string(20 + giftValue));
     EXPECT_TRUE(engine->FindObjectsOfType<CoinPouch>(true).empty());
     EXPECT_EQ(settings->GetInt(CoinPouch::KEY_COIN_POUCH_STATUS), 1);

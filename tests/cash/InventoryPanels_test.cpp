@@ -111,5 +111,58 @@ TEST_F(InventoryPanelsTest, BurstOfChangesGivesOnePunchThatEndsOnTheRestScale) {
     EXPECT_EQ(counter.localScale, rest);
 }
 
+TEST_F(InventoryPanelsTest, LongCountsAreShortenedAndNeverReadHigherThanTheyAre) {
+    const std::pair<long long, const char*> cases[] = {
+        {9999, "9999"},     {10000, "10K"},     {12345, "12.3K"},   {99999, "99.9K"},   {100000, "100K"},
+        {999999, "999K"},   {1000000, "1M"},    {4560000, "4.5M"},  {123456789, "123M"}, {2147483647, "2.1B"},
+        {-12345, "-12.3K"}, {-9999, "-9999"},   {0, "0"},
+    };
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(InventoryPanelManager::FormatCount(count), text) << count;
+    panels->UpdateCurrencyText(Currencies::COINS, 123456789);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "123M") << "nine digits fit the panel";
+}
+
+// A rise that comes with flying coins shows as they land, in even shares, the last bringing the rest;
+// a fall shows at once; coins that never land give up their share after the timeout.
+TEST_F(InventoryPanelsTest, ARiseWithFlyingCoinsCountsUpAsTheyLand) {
+    Frame();
+    panels->ExpectIncoming(Currencies::COINS);
+    panels->ExpectIncoming(Currencies::COINS);
+    panels->ExpectIncoming(Currencies::COINS);
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 10); // ledger 52 at once
+    EXPECT_EQ(Coins(), 52);
+    Frame();
+    EXPECT_EQ(texts[Currencies::COINS]->text, "42") << "nothing has landed";
+    panels->ItemLanded(Currencies::COINS);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "46");
+    panels->ItemLanded(Currencies::COINS);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "49");
+    panels->ItemLanded(Currencies::COINS);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "52");
+    EXPECT_EQ(panels->ItemsInFlight(Currencies::COINS), 0);
+
+    // The ledger counting first and launching in the same frame (a cone's reward) waits as well.
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 2);
+    panels->ExpectIncoming(Currencies::COINS);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "52");
+    panels->ItemLanded(Currencies::COINS);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "54");
+
+    // Spending while coins fly shows at once.
+    panels->ExpectIncoming(Currencies::COINS);
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 5);
+    game.currency->ReduceCurrencyCountBy(Currencies::COINS, 20);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "39");
+
+    // A coin that never lands: its share shows after the timeout.
+    panels->ExpectIncoming(Currencies::COINS);
+    game.currency->IncrementCurrencyCountBy(Currencies::COINS, 7);
+    RunFor(panels->m_LandingTimeout * 0.5f);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "39");
+    RunFor(panels->m_LandingTimeout);
+    EXPECT_EQ(texts[Currencies::COINS]->text, "46");
+}
+
 } // namespace
 } // namespace shoreline::test

@@ -42,6 +42,19 @@ void CharacterRig::FindParts() {
             m_restRotation[i] = t->localRotation;
         }
     }
+    // A part hung on another part (a head on the body) moves with it and is not lowered again.
+    for (int i = 0; i < PartCount; ++i) {
+        m_nested[i] = false;
+        const Transform* t = m_parts[i].Get();
+        for (const Transform* up = t ? t->parent() : nullptr; up && !m_nested[i]; up = up->parent())
+            for (int j = 0; j < PartCount; ++j)
+                if (j != i && m_parts[j].Get() == up) m_nested[i] = true;
+    }
+}
+
+float CharacterRig::SeatDrop() const {
+    const Transform* leg = m_parts[LegL].Get();
+    return leg ? std::max(m_restPosition[LegL].y, 0.f) : 0.f;
 }
 
 void CharacterRig::Awake() {
@@ -106,11 +119,15 @@ void CharacterRig::Pose(float dt) {
     armR = glm::mix(armR, -50.f, m_seated);
     const float pitches[PartCount] = {0.f, 2.f * breathe * (1.f - m_gait), armL, armR, legL, legR};
 
+    // Seated, the hips come down onto the character's origin (the seat), so the torso and head sit
+    // as low as a driver's instead of standing a whole leg length above the seat.
+    const float drop = SeatDrop() * m_seated;
     for (int i = 0; i < PartCount; ++i) {
         Transform* t = m_parts[i].Get();
         if (!t) continue;
         t->localRotation = m_restRotation[i] * Pitch(pitches[i]);
         t->localPosition = m_restPosition[i];
+        if (!m_nested[i]) t->localPosition.y -= drop;
     }
     if (Transform* body = m_parts[Body].Get()) {
         float bob = std::abs(std::sin(m_phase)) * 0.06f * m_gait + 0.008f * breathe * (1.f - m_gait);

@@ -18,7 +18,8 @@ class Animator;
 //   float "Speed"             when set, replaces the measured speed (units per second)
 //   bool "Carry", "CustomerCarry" and layer 1's weight   the carry pose: arms forward and up,
 //                             blended by the largest of them
-//   bool "Seated" or "Drive"  the seated pose: legs forward, hands on a wheel
+//   bool "Seated" or "Drive"  the seated pose: legs forward, hands on a wheel, hips lowered onto
+//                             the object's origin (the seat)
 // Limbs turn about their object's local X axis, so put each limb's object at its joint (shoulder,
 // hip) and move its mesh down with MeshRenderer::offset.
 class CharacterRig : public Component {
@@ -48,6 +49,8 @@ public:
     float gaitWeight() const { return m_gait; }
     float carryWeight() const { return m_carry; }
     float seatedWeight() const { return m_seated; }
+    // How far the seated pose lowers the parts: the hip height (LegL's rest height).
+    float SeatDrop() const;
 
     // Poses the parts for dt seconds of game time; LateUpdate calls it.
     void Pose(float dt);
@@ -62,6 +65,7 @@ private:
     glm::vec3 m_restPosition[PartCount]{};
     glm::quat m_restRotation[PartCount]{};
     glm::vec3 m_lastPosition{0.f};
+    bool m_nested[PartCount]{};
     bool m_hasLast = false;
     float m_speed = 0.f;
     float m_phase = 0.f;

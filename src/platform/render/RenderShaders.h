@@ -62,7 +62,15 @@ float Shadow(float ndl) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (uShadowOn < 0.5 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float bias = mix(0.0025, 0.0008, ndl);
-    return texture(uShadow, vec3(p.xy, p.z - bias));
+    // Four linear-compare taps on a rotated grid: a soft edge about three texels wide instead of
+    // the dotted stair of one tap.
+    vec2 t = 1.0 / vec2(textureSize(uShadow, 0));
+    float z = p.z - bias;
+    float s = texture(uShadow, vec3(p.xy + vec2(-1.5, 0.5) * t, z)) +
+              texture(uShadow, vec3(p.xy + vec2(0.5, 1.5) * t, z)) +
+              texture(uShadow, vec3(p.xy + vec2(1.5, -0.5) * t, z)) +
+              texture(uShadow, vec3(p.xy + vec2(-0.5, -1.5) * t, z));
+    return s * 0.25;
 }
 void main() {
 #ifdef PLANE

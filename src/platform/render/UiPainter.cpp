@@ -132,6 +132,24 @@ void DrawSprite(ImDrawList& list, const Image& img, const Box& box, ImU32 color,
         };
         list.AddTriangleFilled(at(0.f, 1.f), at(-1.f, 0.f), at(1.f, 0.f), color);
         list.AddQuadFilled(at(-0.42f, 0.02f), at(0.42f, 0.02f), at(0.42f, -1.f), at(-0.42f, -1.f), color);
+    } else if (sprite == "person") {
+        // A head over shoulders: the icon of a waiting learner.
+        const float w = box.width(), h = box.height();
+        list.AddCircleFilled(ImVec2(c.x, box.min.y + h * 0.28f), std::min(w, h) * 0.22f, color, 24);
+        list.AddRectFilled(ImVec2(c.x - w * 0.36f, box.min.y + h * 0.56f), ImVec2(c.x + w * 0.36f, box.max.y),
+                           color, w * 0.3f, ImDrawFlags_RoundCornersTop);
+    } else if (sprite == "car") {
+        // Side view: body, cabin and two wheels; the icon of the lessons a lane has left.
+        const float w = box.width(), h = box.height();
+        const float bodyTop = box.min.y + h * 0.42f, bodyBottom = box.min.y + h * 0.78f;
+        list.AddRectFilled(ImVec2(box.min.x, bodyTop), ImVec2(box.max.x, bodyBottom), color, h * 0.1f);
+        list.AddRectFilled(ImVec2(box.min.x + w * 0.22f, box.min.y + h * 0.12f),
+                           ImVec2(box.max.x - w * 0.2f, bodyTop + 1.f), color, h * 0.12f,
+                           ImDrawFlags_RoundCornersTop);
+        const ImU32 tyre = ToColor(glm::vec4(0.1f, 0.1f, 0.12f, 1.f), alpha);
+        for (float x : {0.25f, 0.75f}) {
+            list.AddCircleFilled(ImVec2(box.min.x + w * x, bodyBottom), h * 0.17f, tyre, 16);
+        }
     } else {
         const float rounding = sprite == "rounded" ? std::min(r, 12.f * box.scale) : 0.f;
         if (radial)
@@ -181,9 +199,13 @@ void DrawJoysticks(ImDrawList& list) {
         const float r = j->ScreenRadius() / dpi;
         const ImVec2 base = Im(UiPainter::ToImGui(j->BasePosition()));
         const ImVec2 knob = Im(UiPainter::ToImGui(j->KnobPosition()));
-        list.AddCircleFilled(base, r, IM_COL32(255, 255, 255, 40), 48);
-        list.AddCircle(base, r, IM_COL32(255, 255, 255, 130), 48, std::max(2.f, r * 0.06f));
-        list.AddCircleFilled(knob, r * 0.42f, IM_COL32(255, 255, 255, 150), 32);
+        // Dark under white: pale sand swallows a white-only stick.
+        const float ring = std::max(3.f, r * 0.07f);
+        list.AddCircleFilled(base, r, IM_COL32(20, 40, 60, 90), 48);
+        list.AddCircle(base, r, IM_COL32(20, 40, 60, 150), 48, ring + 3.f);
+        list.AddCircle(base, r, IM_COL32(255, 255, 255, 220), 48, ring);
+        list.AddCircleFilled(knob, r * 0.44f, IM_COL32(20, 40, 60, 160), 32);
+        list.AddCircleFilled(knob, r * 0.40f, IM_COL32(255, 255, 255, 235), 32);
     }
 }
 

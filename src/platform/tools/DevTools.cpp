@@ -319,15 +319,21 @@ void DevTools::DrawFrameTimes() {
         ImGui::End();
         return;
     }
+    // Kept on screen: a window placed for a wider display (or dragged off) comes back inside.
+    const ImVec2 pos = ImGui::GetWindowPos(), winSize = ImGui::GetWindowSize();
+    const ImVec2 inside(std::clamp(pos.x, 0.f, std::max(0.f, display.x - winSize.x)),
+                        std::clamp(pos.y, 0.f, std::max(0.f, display.y - winSize.y)));
+    if (inside.x != pos.x || inside.y != pos.y) ImGui::SetWindowPos(inside);
     const FrameTimes& last = profiler->last();
     ImGui::Text("%.0f fps  %.2f ms", profiler->fps(), last.total());
     static const ImU32 colors[4] = {IM_COL32(90, 170, 255, 255), IM_COL32(255, 160, 60, 255),
                                     IM_COL32(120, 220, 120, 255), IM_COL32(230, 90, 200, 255)};
     static const char* names[4] = {"logic", "physics", "navigation", "render"};
     const float values[4] = {last.logic, last.physics, last.navigation, last.render};
+    // Two to a line: the four names and times in one line are wider than the window.
     for (int i = 0; i < 4; ++i) {
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colors[i]), "%s %.2f", names[i], values[i]);
-        if (i < 3) ImGui::SameLine();
+        if (i % 2 == 0) ImGui::SameLine(150.f);
     }
     // Stacked bars, one per frame, oldest on the left; the line marks 16.7 ms.
     ImDrawList* list = ImGui::GetWindowDrawList();

@@ -18,7 +18,7 @@ public:
     float fillAmount = 1.f;
     ImageFill fillMethod = ImageFill::None;
     // A procedural sprite the renderer knows: "" (a plain rect), "circle", "ring", "coin", "arrow",
-    // "rounded".
+    // "rounded", "person", "car".
     std::string sprite;
     bool preserveAspect = false;
 

@@ -155,5 +155,22 @@ TEST_F(CharacterRigTest, SeatedOrDrivingBendsTheLegsForwardAndStopsTheGait) {
     }
 }
 
+// A seated character sits on its origin: the hips come down by the legs' rest height, the head
+// with them (hung on the body, it is not lowered twice), and standing up brings them back.
+TEST_F(CharacterRigTest, SeatedLowersTheHipsOntoTheSeatOnce) {
+    const float headStanding = rig->part(CharacterRig::Head)->position().y;
+    const float hipStanding = rig->part(CharacterRig::LegL)->position().y;
+    ASSERT_NEAR(hipStanding, 0.6f, 1e-4f);
+    EXPECT_NEAR(rig->SeatDrop(), 0.6f, 1e-4f);
+    animator->SetBool("Seated", true);
+    Run(1.f);
+    EXPECT_NEAR(rig->part(CharacterRig::LegL)->position().y - root->transform().position().y, 0.f, 0.01f);
+    EXPECT_NEAR(headStanding - rig->part(CharacterRig::Head)->position().y, 0.6f, 0.01f);
+    EXPECT_NEAR(rig->part(CharacterRig::Body)->position().y, 1.f - 0.6f, 0.05f);
+    animator->SetBool("Seated", false);
+    Run(1.f);
+    EXPECT_NEAR(rig->part(CharacterRig::Head)->position().y, headStanding, 0.02f);
+}
+
 } // namespace
 } // namespace shoreline
