@@ -2,6 +2,7 @@
 #include "cash/CurrencyMover.h"
 
 #include "cash/InventoryPanelManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/object/Engine.h"
 #include "presentation/HapticManager.h"
 
@@ -102,6 +103,8 @@ Routine CurrencyMover::InternalMoveObjectToCanvas(Currencies currency, Ref<Trans
         item->gameObject().SetActive(true);
         item->SetupCurrencyToCanvas(startingTarget, end);
         if (InventoryPanelManager* panels = Panels()) panels->ExpectIncoming(currency);
+        // One chime as a burst leaves; each coin ticks again as it lands in the counter.
+        if (i == 0) Audio::Play(Sound::CoinPickup);
         AddHaptic();
         if (i % 3 == 0) co_await WaitForSeconds{0.1f};
     }

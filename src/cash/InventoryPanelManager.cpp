@@ -1,6 +1,7 @@
 // Panel lookup, count texts, panel visibility and the coin counter's punch.
 #include "cash/InventoryPanelManager.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/object/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
@@ -112,6 +113,7 @@ void InventoryPanelManager::ItemLanded(Currencies currency) {
     auto it = m_Counters.find(currency);
     if (it == m_Counters.end() || it->second.inFlight <= 0) return;
     Counter& c = it->second;
+    Audio::Play(Sound::CoinLand, 0.7f);
     const long long waiting = c.target - c.shown;
     if (waiting > 0) {
         // Each landing brings an even share; the last one brings the rest.

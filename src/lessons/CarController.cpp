@@ -5,6 +5,7 @@
 #include "lessons/CustomerDropPoint.h"
 #include "lessons/DrivingLane.h"
 #include "lessons/IACustomer.h"
+#include "platform/audio/Audio.h"
 #include "platform/base/Random.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/physics/Collider.h"
@@ -17,6 +18,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace shoreline {
@@ -70,6 +72,7 @@ void CarController::StartDriving() {
     m_IsCarMoving = true;
     m_IsDriving = true;
     m_CurrentPath = path;
+    if (!m_EngineSound) m_EngineSound = Audio::StartLoop(Sound::CarEngine, kEngineIdleVolume);
     if (!follower || !path) {
         // Nothing to drive along: the lesson ends at once rather than keeping the customer seated for ever.
         OnDriveComplete();
@@ -141,9 +144,15 @@ void CarController::Straighten() {
     });
 }
 
+void CarController::StopEngineSound() {
+    if (m_EngineSound) Audio::StopLoop(m_EngineSound);
+    m_EngineSound = 0;
+}
+
 void CarController::FinishReset() {
     SetCarving(true);
     m_IsCarMoving = false;
+    StopEngineSound();
     DropCustomer();
     if (SplineFollower* follower = m_Follower.Get()) {
         // Rewinds to the path's start without placing the car there: it is parked where it stands.
@@ -179,6 +188,11 @@ void CarController::Update() {
         return;
     }
     if (!m_IsCarMoving) return;
+    // The engine revs up with the car's speed along the course.
+    if (const SplineFollower* follower = m_Follower.Get(); follower && m_EngineSound && m_MaxSpeed > 0.f)
+        Audio::SetLoopVolume(m_EngineSound,
+                             kEngineIdleVolume + (kEngineFullVolume - kEngineIdleVolume) *
+                                                     std::clamp(follower->followSpeed / m_MaxSpeed, 0.f, 1.f));
     for (const Ref<Transform>& ref : m_Wheels)
         if (Transform* wheel = ref.Get())
             wheel->localRotation = wheel->localRotation *
@@ -206,6 +220,7 @@ void CarController::OnTriggerEnter(Collider& other) {
 
 void CarController::OnDestroy() {
     if (SplineFollower* follower = m_Follower.Get()) follower->onEndReached.Remove(this);
+    StopEngineSound();
 }
 
 void CarController::PlayDriftVFX() {

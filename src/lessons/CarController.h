@@ -6,6 +6,7 @@
 #include "platform/data/FieldRegistry.h"
 #include "platform/tween/Tween.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace shoreline {
@@ -37,6 +38,9 @@ public:
     static constexpr float SEAT_TIME = 0.3f;
     static constexpr float TURN_TIME = 0.2f;
     static constexpr float STRAIGHTEN_TIME = 0.5f;
+    // The engine's loudness at a standstill and at full speed.
+    static constexpr float kEngineIdleVolume = 0.25f;
+    static constexpr float kEngineFullVolume = 0.7f;
 
     Ref<DrivingLane> m_DrivingLane;
     Ref<CustomerDropPoint> m_CustomerDropPoint;
@@ -80,6 +84,8 @@ public:
     bool IsCarMoving() const { return m_IsCarMoving; }
     // A drive is under way and its end has not been reported yet.
     bool IsDriving() const { return m_IsDriving; }
+    // The engine's sound loop, 0 while the car stands.
+    uint32_t EngineSound() const { return m_EngineSound; }
     IACustomer* AssignedCustomer() const { return m_AssignedCustomer.Get(); }
     // The path the current or last drive took.
     SplinePath* CurrentPath() const { return m_CurrentPath.Get(); }
@@ -110,6 +116,7 @@ private:
     void FinishReset();
     void DropCustomer();
     void BecomeFree();
+    void StopEngineSound();
 
     Ref<Rigidbody> m_RB;
     Ref<IACustomer> m_AssignedCustomer;
@@ -117,6 +124,7 @@ private:
     bool m_IsCarMoving = false;
     bool m_IsDriving = false;
     Tween m_Acceleration;
+    uint32_t m_EngineSound = 0;
 };
 
 } // namespace shoreline

@@ -5,7 +5,7 @@
 #include "platform/app/Window.h"
 
 #include "platform/app/GameIcon.h"
-
+#include "platform/audio/Audio.h"
 #include "platform/base/Log.h"
 #include "platform/base/Screen.h"
 #include "platform/input/Haptics.h"
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -126,6 +127,8 @@ struct Window::Impl {
     bool imgui = false;
     bool imguiContext = false; // ours to destroy
     bool paused = false;
+    // Paused because the window lost focus: focus coming back resumes.
+    bool pausedByFocus = false;
     float savedTimeScale = 1.f;
     bool minimised = false;
     SDL_FingerID finger = -1;
@@ -203,6 +206,7 @@ struct Window::Impl {
         else engine.SendApplicationPause(value);
     }
     void SetPaused(bool value) {
+        pausedByFocus = false;
         if (value == paused) return;
         paused = value;
         if (paused) {
@@ -354,6 +358,9 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         d.OpenPad(i);
     Haptics::SetSink([&d](HapticKind kind) { d.Rumble(kind); });
+    // Offscreen windows draw tests and screenshots: they stay silent and only record sounds.
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (!video || (std::string_view(video) != "offscreen" && std::string_view(video) != "dummy")) Audio::Open();
     d.lastTicks = 0;
     g_openWindow = this;
     return true;
@@ -364,6 +371,8 @@ void Window::Close() {
     if (g_openWindow == this) g_openWindow = nullptr;
     if (d.sdlStarted) Haptics::SetSink({});
     d.SetPaused(false);
+    Audio::Close();
+    Audio::SetFocusMuted(false);
     if (d.engine && d.context) {
         // The renderer outlives the window inside the engine; give its GL names back while we can.
         if (Renderer* r = d.engine->FindModule<Renderer>()) {
@@ -415,9 +424,17 @@ bool Window::PollEvents(Engine& engine) {
                 // Let go of everything: keys released while unfocused never arrive.
                 d.LetGo(input);
                 d.Focus(engine, false);
+                // As desktop games do: away from the window, the game holds still and is quiet.
+                Audio::SetFocusMuted(true);
+                if (!d.paused) {
+                    d.SetPaused(true);
+                    d.pausedByFocus = true;
+                }
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 d.Focus(engine, true);
+                Audio::SetFocusMuted(false);
+                if (d.pausedByFocus) d.SetPaused(false);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!d.minimised) d.Pause(engine, true);

@@ -2,6 +2,7 @@
 // let out last, carving, the next customer in the same step, and never keeping a customer for ever.
 #include "cash/CashCounter.h"
 #include "lessons/car/CarScene.h"
+#include "platform/audio/Audio.h"
 
 #include <map>
 
@@ -149,8 +150,11 @@ TEST_F(CarTest, KnocksAPlacedConeOnceAwayFromTheCarAndLeavesEmptyOrForeignSlotsA
 TEST_F(CarTest, DrivesBackStraightensAndOnlyThenLetsTheCustomerOut) {
     CarRig r = BuildCar(true, 1);
     FillLane(r);
+    EXPECT_EQ(Audio::LoopsPlaying(Sound::CarEngine), 0);
     IACustomer* c = SeatCustomer(r);
+    EXPECT_EQ(Audio::LoopsPlaying(Sound::CarEngine), 1) << "the engine runs while the car drives";
     ASSERT_GT(RunUntil([&] { return !r.car->IsDriving(); }, 20.f), 0.f);
+    EXPECT_NE(r.car->EngineSound(), 0u) << "and on the way back";
     // The lane is told first, then the car turns, drives back for m_ResetTime and straightens for 0.5 s.
     EXPECT_EQ(r.lane->NumberOfDrivesLeft(), 1);
     EXPECT_FALSE(r.lane->HasCustomerWaiting());
@@ -173,6 +177,7 @@ TEST_F(CarTest, DrivesBackStraightensAndOnlyThenLetsTheCustomerOut) {
     EXPECT_FALSE(r.car->IsCarMoving());
     EXPECT_FALSE(r.car->HasCustomerWaiting());
     EXPECT_TRUE(r.obstacle->carving);
+    EXPECT_EQ(Audio::LoopsPlaying(Sound::CarEngine), 0) << "parked, the engine is off";
 
     EXPECT_EQ(c->transform().parent(), nullptr);
     EXPECT_LT(Flat(c->transform().position(), r.end->position()), 0.5f);

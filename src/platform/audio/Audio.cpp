@@ -1,0 +1,203 @@
+// One SDL audio device feeding the mixer from its callback; every call from the game takes the
+// device lock for the few instructions it needs.
+#include "platform/audio/Audio.h"
+
+#include "platform/audio/Mixer.h"
+#include "platform/audio/Synth.h"
+#include "platform/base/Log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace shoreline {
+
+namespace {
+
+struct Loop {
+    Sound sound;
+    float volume;
+    uint32_t voice; // the mixer's, 0 without a device
+};
+
+struct AudioData {
+    SDL_AudioDeviceID device = 0;
+    bool startedSubsystem = false;
+    std::unique_ptr<Mixer> mixer;
+    std::vector<Sound> played;
+    std::array<int, kSoundCount> counts{};
+    std::map<uint32_t, Loop> loops;
+    uint32_t nextLoop = 1;
+    bool music = false;
+    float effects = 1.f, musicVolume = 0.6f;
+    bool muted = false, focusMuted = false;
+};
+
+AudioData& Data() {
+    static AudioData data;
+    return data;
+}
+
+void Callback(void* user, Uint8* stream, int bytes) {
+    auto* mixer = static_cast<Mixer*>(user);
+    mixer->Mix(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)));
+}
+
+// Runs `fn` on the mixer under the device lock, when there is one.
+template <class Fn> void WithMixer(Fn&& fn) {
+    AudioData& d = Data();
+    if (!d.device || !d.mixer) return;
+    SDL_LockAudioDevice(d.device);
+    fn(*d.mixer);
+    SDL_UnlockAudioDevice(d.device);
+}
+
+void ApplyLevels(Mixer& m) {
+    const AudioData& d = Data();
+    m.effectsVolume = d.effects;
+    m.musicVolume = d.musicVolume;
+    m.muted = d.muted || d.focusMuted;
+    m.musicOn = d.music;
+}
+
+void Record(Sound sound) {
+    AudioData& d = Data();
+    if (d.played.size() >= Audio::kRecordLimit)
+        d.played.erase(d.played.begin(), d.played.begin() + Audio::kRecordLimit / 2);
+    d.played.push_back(sound);
+    if (size_t(sound) < d.counts.size()) ++d.counts[size_t(sound)];
+}
+
+} // namespace
+
+bool Audio::Open() {
+    AudioData& d = Data();
+    if (d.device) return true;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warn(std::string("No sound: ") + SDL_GetError());
+            return false;
+        }
+        d.startedSubsystem = true;
+    }
+    std::array<std::vector<float>, kSoundCount> effects;
+    for (int i = 0; i < kSoundCount; ++i)
+        effects[size_t(i)] = Synth::Effect(static_cast<Sound>(i));
+    d.mixer = std::make_unique<Mixer>(std::move(effects), Synth::BeachMusic());
+    SDL_AudioSpec want{}, have{};
+    want.freq = Synth::kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = Callback;
+    want.userdata = d.mixer.get();
+    d.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!d.device) {
+        Log::Warn(std::string("No sound device: ") + SDL_GetError());
+        d.mixer.reset();
+        if (d.startedSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        d.startedSubsystem = false;
+        return false;
+    }
+    ApplyLevels(*d.mixer);
+    for (auto& [id, loop] : d.loops)
+        loop.voice = d.mixer->Play(loop.sound, loop.volume, true);
+    SDL_PauseAudioDevice(d.device, 0);
+    return true;
+}
+
+void Audio::Close() {
+    AudioData& d = Data();
+    if (d.device) SDL_CloseAudioDevice(d.device);
+    d.device = 0;
+    d.mixer.reset();
+    for (auto& [id, loop] : d.loops)
+        loop.voice = 0;
+    if (d.startedSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    d.startedSubsystem = false;
+}
+
+bool Audio::IsOpen() { return Data().device != 0; }
+
+void Audio::Play(Sound sound, float volume) {
+    Record(sound);
+    WithMixer([&](Mixer& m) { m.Play(sound, volume); });
+}
+
+uint32_t Audio::StartLoop(Sound sound, float volume) {
+    AudioData& d = Data();
+    Record(sound);
+    const uint32_t id = d.nextLoop++;
+    if (d.nextLoop == 0) d.nextLoop = 1;
+    Loop loop{sound, volume, 0};
+    WithMixer([&](Mixer& m) { loop.voice = m.Play(sound, volume, true); });
+    d.loops[id] = loop;
+    return id;
+}
+
+void Audio::StopLoop(uint32_t id) {
+    AudioData& d = Data();
+    auto it = d.loops.find(id);
+    if (it == d.loops.end()) return;
+    const uint32_t voice = it->second.voice;
+    WithMixer([&](Mixer& m) { m.Stop(voice); });
+    d.loops.erase(it);
+}
+
+void Audio::SetLoopVolume(uint32_t id, float volume) {
+    AudioData& d = Data();
+    auto it = d.loops.find(id);
+    if (it == d.loops.end()) return;
+    it->second.volume = volume;
+    const uint32_t voice = it->second.voice;
+    WithMixer([&](Mixer& m) { m.SetVoiceVolume(voice, volume); });
+}
+
+int Audio::LoopsPlaying(Sound sound) {
+    int n = 0;
+    for (const auto& [id, loop] : Data().loops)
+        n += loop.sound == sound;
+    return n;
+}
+
+void Audio::SetMusic(bool on) {
+    Data().music = on;
+    WithMixer(ApplyLevels);
+}
+bool Audio::MusicOn() { return Data().music; }
+
+void Audio::SetEffectsVolume(float volume) {
+    Data().effects = std::clamp(volume, 0.f, 1.f);
+    WithMixer(ApplyLevels);
+}
+void Audio::SetMusicVolume(float volume) {
+    Data().musicVolume = std::clamp(volume, 0.f, 1.f);
+    WithMixer(ApplyLevels);
+}
+void Audio::SetMuted(bool muted) {
+    Data().muted = muted;
+    WithMixer(ApplyLevels);
+}
+void Audio::SetFocusMuted(bool muted) {
+    Data().focusMuted = muted;
+    WithMixer(ApplyLevels);
+}
+float Audio::EffectsVolume() { return Data().effects; }
+float Audio::MusicVolume() { return Data().musicVolume; }
+bool Audio::Muted() { return Data().muted; }
+bool Audio::Silent() { return Data().muted || Data().focusMuted; }
+
+const std::vector<Sound>& Audio::Played() { return Data().played; }
+int Audio::PlayedCount(Sound sound) {
+    return size_t(sound) < Data().counts.size() ? Data().counts[size_t(sound)] : 0;
+}
+void Audio::ClearPlayed() {
+    Data().played.clear();
+    Data().counts = {};
+}
+
+} // namespace shoreline
