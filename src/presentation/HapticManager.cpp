@@ -14,7 +14,7 @@ void HapticManager::Awake() {
 }
 
 void HapticManager::PlayHaptic(HapticKind type) {
-    if (Haptics::Supported()) Haptics::Play(type);
+    if (s_VibrationOn && Haptics::Supported()) Haptics::Play(type);
 }
 
 void HapticManager::AddToContinuousHapticCount() { ++m_HapticCount; }
@@ -31,7 +31,7 @@ void HapticManager::Update() {
 
 void HapticManager::PlayContinuousHaptic() {
     --m_HapticCount;
-    if (Haptics::Supported()) Haptics::Play(HapticKind::LightImpact);
+    if (s_VibrationOn && Haptics::Supported()) Haptics::Play(HapticKind::LightImpact);
 }
 
 } // namespace shoreline

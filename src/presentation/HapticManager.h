@@ -17,6 +17,9 @@ public:
 
     static void Describe(Fields<HapticManager>& f) { f("m_MaxWaitTime", &HapticManager::m_MaxWaitTime); }
 
+    // The player's vibration setting: off, requests are still consumed but nothing plays.
+    static inline bool s_VibrationOn = true;
+
     // One haptic of this kind now, when the device has haptics.
     void PlayHaptic(HapticKind type);
     // Queues one light haptic of the paced stream.
