@@ -4,6 +4,7 @@
 #include "core/Currencies.h"
 #include "core/SaveKeys.h"
 #include "map/MapBlockIds.h"
+#include "menus/PauseMenu.h"
 #include "upgrades/Upgradable.h"
 #include "upgrades/UpgradeManager.h"
 
@@ -37,6 +38,12 @@ std::vector<KnownSaveKey> SaveKeyIndex() {
     add(Store::Settings, SaveKeys::KEY_UPGRADE_LEVEL_STACKING, "1");
     add(Store::Settings, SaveKeys::KEY_PROGRESSION_SPRINTSPEED, "0");
     add(Store::Settings, SaveKeys::KEY_PROGRESSION_STACKCAPACITY, "0");
+    add(Store::Settings, PauseMenu::KEY_SETTINGS_MUSIC_VOLUME, "0.6");
+    add(Store::Settings, PauseMenu::KEY_SETTINGS_EFFECTS_VOLUME, "1");
+    add(Store::Settings, PauseMenu::KEY_SETTINGS_MUTED, "0 (sound on)");
+    add(Store::Settings, PauseMenu::KEY_SETTINGS_FULLSCREEN, "nothing (the window's own choice)");
+    add(Store::Settings, PauseMenu::KEY_SETTINGS_SHADOWS, "1 (on)");
+    add(Store::Settings, PauseMenu::KEY_SETTINGS_VIBRATION, "1 (on)");
     return keys;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/app/ScriptRunner.h"
 #include "platform/input/InputModule.h"
 #include "platform/render/Screenshot.h"
+#include "platform/app/AppControls.h"
 #include "platform/app/Window.h"
 #include "platform/store/DataDirLock.h"
 #include "platform/store/SaveCommands.h"
@@ -66,8 +67,11 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
         abandon ? session.Abandon() : session.Quit();
     };
     long frame = 0;
+    AppControls::ClearQuitRequest();
     while (!g_stopRequested) {
         if (window && !window->PollEvents(session.engine())) break;
+        // The pause menu's Quit: the frame that asked has been shown; end as a closed window does.
+        if (AppControls::QuitRequested()) break;
         if (driver) driver->BeforeFrame(session);
         session.Step(realTime ? window->FrameDelta() : kStep);
         if (session.failed()) {

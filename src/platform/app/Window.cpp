@@ -4,6 +4,7 @@
 
 #include "platform/app/Window.h"
 
+#include "platform/app/AppControls.h"
 #include "platform/app/GameIcon.h"
 #include "platform/audio/Audio.h"
 #include "platform/base/Log.h"
@@ -352,8 +353,10 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
         renderer.AddPreDrawHook([tools](Renderer& r) { tools->AddOverlayLines(r); });
     }
     renderer.AddImGuiLayer([&d] {
-        if (d.paused) UiPainter::PaintPauseOverlay();
+        if (d.paused && !AppControls::PauseMenuPresent()) UiPainter::PaintPauseOverlay();
     });
+    AppControls::SetWindowSide({[&d] { return d.paused; }, [&d](bool on) { d.SetPaused(on); },
+                                [this] { return fullscreen(); }, [this](bool on) { SetFullscreen(on); }});
 
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         d.OpenPad(i);
@@ -371,6 +374,7 @@ void Window::Close() {
     if (g_openWindow == this) g_openWindow = nullptr;
     if (d.sdlStarted) Haptics::SetSink({});
     d.SetPaused(false);
+    if (g_openWindow == nullptr && d.sdlStarted) AppControls::SetWindowSide({});
     Audio::Close();
     Audio::SetFocusMuted(false);
     if (d.engine && d.context) {
