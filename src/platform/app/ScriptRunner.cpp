@@ -1,6 +1,7 @@
 // Scenario scripts: parsing (all errors before the game starts) and execution in game time.
 #include "platform/app/ScriptRunner.h"
 
+#include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Screen.h"
 #include "platform/data/FieldJson.h"
@@ -15,7 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <variant>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -36,8 +40,9 @@ struct CommandSyntax {
 };
 const CommandSyntax kCommands[] = {
     {"wait", 1, 1},  {"walk", 2, 4},     {"stick", 3, 3}, {"key", 2, 2},        {"click", 2, 2},
-    {"get", 1, 3},   {"expect", 3, 16},   {"dev", 1, 8},   {"restart", 0, 0},    {"kill", 0, 0},
-    {"quit", 0, 0},  {"screenshot", 1, 1},
+    {"get", 1, 3},   {"expect", 2, 16},   {"dev", 1, 8},   {"restart", 0, 0},    {"kill", 0, 0},
+    {"quit", 0, 0},  {"screenshot", 1, 1}, {"focus", 1, 1}, {"pause", 1, 1}, {"drag", 5, 5},
+    {"tap", 2, 2},   {"save", 1, 1},
 };
 const char* kOps[] = {"==", "!=", "<", "<=", ">", ">=", "~="};
 // Transform is no component; these are its values a script may read (rotations as Euler degrees, as in
@@ -65,8 +70,37 @@ bool ParseFloat(const std::string& s, float& out) {
     }
 }
 
-// A value path is 1-3 words: coins | settings.int KEY | settings.float KEY | save KEY |
-// object PATH active|position | field PATH Component.field | count Component.
+const char* kAxes[] = {"x", "y", "z", "w"};
+
+// "x" -> 0 ... "w" -> 3, or -1 for a word that names no axis.
+int AxisIndex(std::string_view word) {
+    for (int i = 0; i < 4; ++i)
+        if (word == kAxes[i]) return i;
+    return -1;
+}
+
+// `position.x`: the value name and, when one is given, the axis after its last dot.
+bool SplitAxis(const std::string& word, std::string& name, int& axis) {
+    const size_t dot = word.rfind('.');
+    axis = dot == std::string::npos ? -1 : AxisIndex(std::string_view(word).substr(dot + 1));
+    name = axis < 0 ? word : word.substr(0, dot);
+    return true;
+}
+
+// One coordinate of a vector value.
+bool PickAxis(json& value, int axis, std::string& error) {
+    if (axis < 0) return true;
+    if (!value.is_array() || static_cast<size_t>(axis) >= value.size()) {
+        error = std::string("the value has no ") + kAxes[axis] + ": " + value.dump();
+        return false;
+    }
+    value = json(value[axis]);
+    return true;
+}
+
+// A value path is 1-3 words: coins | time | settings.int KEY | settings.float KEY | save KEY |
+// object PATH active|position[.x|.y|.z] | field PATH Component.field[.sub][.x] | count Component |
+// count object NAME.
 bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, std::string& error) {
     if (words.empty()) {
         error = "missing value path";
@@ -79,11 +113,15 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
         return false;
     };
     if (b.valueAliases.count(head)) return need(1, head.c_str());
+    if (head == "time") return need(1, "time");
     if (head == "settings.int" || head == "settings.float" || head == "save") return need(2, (head + " KEY").c_str());
     if (head == "object") {
         if (!need(3, "object OBJECT_PATH active|position")) return false;
-        if (words[2] != "active" && words[2] != "position") {
-            error = "object values are 'active' or 'position', not '" + words[2] + "'";
+        std::string name;
+        int axis = -1;
+        SplitAxis(words[2], name, axis);
+        if (!(words[2] == "active" || name == "position")) {
+            error = "object values are 'active', 'position' or one axis of it (position.x), not '" + words[2] + "'";
             return false;
         }
         return true;
@@ -98,7 +136,9 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
             return false;
         }
         if (words[2].rfind("Transform.", 0) == 0) {
-            const std::string name = words[2].substr(10);
+            std::string name;
+            int axis = -1;
+            SplitAxis(words[2].substr(10), name, axis);
             for (const char* f : kTransformFields)
                 if (name == f) return true;
             error = "Transform has position, localPosition, rotation, localRotation, scale, localScale and "
@@ -107,7 +147,10 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
         }
         return true;
     }
-    if (head == "count") return need(2, "count Component");
+    if (head == "count") {
+        if (words.size() == 3 && words[1] == "object") return true;
+        return need(2, "count Component or count object NAME");
+    }
     error = "unknown value path '" + head + "'";
     return false;
 }
@@ -126,7 +169,8 @@ bool SplitLine(const std::string& line, std::vector<Word>& words, size_t& end, s
     end = line.size();
     for (size_t i = 0; i < line.size(); ++i) {
         const char ch = line[i];
-        if (!quoted && ch == '#') {
+        // A # inside a word is part of it: Customer#3 is the third object named Customer.
+        if (!quoted && ch == '#' && !inWord) {
             end = i;
             break;
         }
@@ -216,7 +260,36 @@ bool Compare(const json& actual, const std::string& op, const json& expected) {
     return false;
 }
 
-GameObject* FindObject(Engine& engine, const std::string& path) { return engine.FindByPath(path); }
+// Every object of both scenes, parents before children, in the order they were made.
+template <class F> void ForEachObject(Engine& engine, F&& visit) {
+    for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
+        for (auto& o : scene->objects()) visit(*o);
+}
+
+// A path as scene files and the inspector write it; `Name#N` is the N-th object (from 1) with that path,
+// in the order the objects were made, active or not.
+GameObject* FindObject(Engine& engine, const std::string& path) {
+    const size_t hash = path.rfind('#');
+    if (hash == std::string::npos || hash + 1 >= path.size()) return engine.FindByPath(path);
+    int wanted = 0;
+    for (size_t i = hash + 1; i < path.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(path[i])) || wanted > 100000) return engine.FindByPath(path);
+        wanted = wanted * 10 + (path[i] - '0');
+    }
+    const std::string base = path.substr(0, hash);
+    const size_t slash = base.rfind('/');
+    const std::string name = slash == std::string::npos ? base : base.substr(slash + 1);
+    GameObject* parent = slash == std::string::npos ? nullptr : engine.FindByPath(base.substr(0, slash));
+    if (slash != std::string::npos && !parent) return nullptr;
+    GameObject* found = nullptr;
+    int seen = 0;
+    ForEachObject(engine, [&](GameObject& o) {
+        if (found || o.name != name) return;
+        if (parent && o.transform().parent() != &parent->transform()) return;
+        if (++seen == wanted) found = &o;
+    });
+    return found;
+}
 
 } // namespace
 
@@ -231,6 +304,10 @@ struct ScriptRunner::Runtime {
     bool wantsWindow = false;
     bool quit = false;
     bool broken = false; // the game failed underneath the script
+    // Every console line since the run began, for `expect log`; kept across restarts, as a terminal would.
+    std::vector<std::string> logLines;
+    std::mutex logMutex; // a store's worker thread may log too
+    std::unique_ptr<LogListener> logListener;
 };
 
 ScriptRunner::ScriptRunner(ScriptBindings bindings, bool devEnabled)
@@ -302,7 +379,16 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
             }
             if (!duration(2, "stick time")) return false;
         }
-        if (c.name == "click" && (!numberAt(0, f) || !numberAt(1, f))) return false;
+        if ((c.name == "click" || c.name == "tap") && (!numberAt(0, f) || !numberAt(1, f))) return false;
+        if (c.name == "drag") {
+            for (size_t i = 0; i < 4; ++i)
+                if (!numberAt(i, f)) return false;
+            if (!duration(4, "drag time")) return false;
+        }
+        if (c.name == "focus" && c.args[0] != "lost" && c.args[0] != "gained")
+            return fail("expected: focus lost|gained");
+        if (c.name == "pause" && c.args[0] != "on" && c.args[0] != "off") return fail("expected: pause on|off");
+        if (c.name == "save" && c.args[0] != "keys") return fail("expected: save keys");
         if (c.name == "key") {
             const KeyCode key = KeyFromName(c.args[0]);
             if (key == KeyCode::None) return fail("unknown key '" + c.args[0] + "'");
@@ -317,7 +403,13 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
             c.path = c.args;
             if (!CheckPath(c.path, m_bindings, pathError)) return fail(pathError);
         }
-        if (c.name == "expect") {
+        if (c.name == "expect" && c.args[0] == "log") {
+            // expect log "TEXT": some console line since the run began holds TEXT.
+            if (c.args.size() != 2 || c.args[1].empty()) return fail("expected: expect log \"TEXT\"");
+            c.path = {"log"};
+            c.op = "holds";
+            c.expected = c.args[1];
+        } else if (c.name == "expect") {
             if (!SplitExpect({words.begin() + 1, words.end()}, line, end, c))
                 return fail("expected: expect PATH OP VALUE");
             if (!CheckPath(c.path, m_bindings, pathError)) return fail(pathError);
@@ -355,7 +447,9 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
     Engine& engine = session.engine();
     const std::string& head = words[0];
     json value;
-    if (head == "settings.int") {
+    if (head == "time") {
+        value = Time::time();
+    } else if (head == "settings.int") {
         value = session.settings().HasKey(words[1]) ? json(session.settings().GetInt(words[1])) : json(nullptr);
     } else if (head == "settings.float") {
         value = session.settings().HasKey(words[1]) ? json(session.settings().GetFloat(words[1])) : json(nullptr);
@@ -376,6 +470,10 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
         else {
             glm::vec3 p = go->transform().position();
             value = json::array({p.x, p.y, p.z});
+            std::string name;
+            int axis = -1;
+            SplitAxis(words[2], name, axis);
+            if (!PickAxis(value, axis, error)) return false;
         }
     } else if (head == "field") {
         GameObject* go = FindObject(engine, words[1]);
@@ -387,6 +485,10 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
         std::string typeName = words[2].substr(0, dot);
         std::string fieldPath = words[2].substr(dot + 1);
         if (typeName == "Transform") {
+            int axis = -1;
+            std::string name;
+            SplitAxis(fieldPath, name, axis);
+            fieldPath = name;
             const Transform& t = go->transform();
             auto vec = [](const glm::vec3& v) { return json::array({v.x, v.y, v.z}); };
             if (fieldPath == "position") value = vec(t.position());
@@ -399,6 +501,7 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
                 error = "Transform has no value '" + fieldPath + "'";
                 return false;
             }
+            if (!PickAxis(value, axis, error)) return false;
             out = value.dump();
             return true;
         }
@@ -410,41 +513,58 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
             error = "'" + words[1] + "' has no " + typeName;
             return false;
         }
-        // Nested struct fields: Component.field.sub
+        // Run-time values first: they are what a tester asks for most (a stack's count, a customer's state).
+        if (const StateDesc* state = type->FindState(fieldPath)) {
+            std::visit([&](const auto& v) { value = v; }, state->read(*comp));
+            out = value.dump();
+            return true;
+        }
+        // Nested struct fields: Component.field.sub; a last .x/.y/.z/.w picks one axis of a vector.
+        std::vector<std::string> parts;
+        {
+            std::istringstream in(fieldPath);
+            for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
+        }
         const std::vector<FieldDesc>* fields = &type->fields;
         void* owner = comp;
         const FieldDesc* f = nullptr;
-        std::istringstream parts(fieldPath);
-        std::string part;
-        while (std::getline(parts, part, '.')) {
+        size_t i = 0;
+        for (; i < parts.size(); ++i) {
+            if (!fields) break; // the last field was no struct: what is left must be an axis
             f = nullptr;
             for (auto& fd : *fields)
-                if (fd.name == part) f = &fd;
+                if (fd.name == parts[i]) f = &fd;
             if (!f) {
-                error = typeName + " has no field '" + part + "'";
+                error = typeName + " has no field '" + parts[i] + "'";
                 return false;
             }
-            void* member = f->access(owner);
-            if (f->type->kind == FieldKind::Struct) {
-                fields = &f->type->fields;
-                owner = member;
-            } else {
-                owner = member;
-                fields = nullptr;
-            }
-            if (!fields) break;
+            owner = f->access(owner);
+            fields = f->type->kind == FieldKind::Struct ? &f->type->fields : nullptr;
         }
         if (!f) {
             error = "no field named in '" + words[2] + "'";
             return false;
         }
         value = WriteField(*f->type, owner);
+        if (i < parts.size()) {
+            const int axis = i + 1 == parts.size() ? AxisIndex(parts[i]) : -1;
+            if (axis < 0) {
+                error = "'" + f->name + "' has no part '" + parts[i] + "'";
+                return false;
+            }
+            if (!PickAxis(value, axis, error)) return false;
+        }
+    } else if (head == "count" && words.size() == 3) {
+        // Objects by name that a player could see: active in the scene.
+        int n = 0;
+        ForEachObject(engine, [&](GameObject& o) { n += o.name == words[2] && o.activeInHierarchy(); });
+        value = n;
     } else if (head == "count") {
         int n = 0;
-        for (Scene* s : {&engine.activeScene(), &engine.persistentScene()})
-            for (auto& o : s->objects())
-                for (auto& c : o->components())
-                    if (words[1] == c->TypeName() && c->isActiveAndEnabled()) ++n;
+        ForEachObject(engine, [&](GameObject& o) {
+            for (auto& c : o.components())
+                if (words[1] == c->TypeName() && c->isActiveAndEnabled()) ++n;
+        });
         value = n;
     }
     out = value.dump();
@@ -572,6 +692,58 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
         input.SetPointer(pos, false);
         return step();
     }
+    if (c.name == "tap") {
+        // Pressed and released within one frame, as a quick touch can be.
+        glm::vec2 pos{num(0), static_cast<float>(Screen::height()) - num(1)};
+        input.SetPointer(pos, true);
+        input.SetPointer(pos, false);
+        return step();
+    }
+    if (c.name == "drag") {
+        const float height = static_cast<float>(Screen::height());
+        const glm::vec2 from{num(0), height - num(1)}, to{num(2), height - num(3)};
+        const float duration = num(4);
+        input.SetPointer(from, true);
+        if (!step()) return false;
+        const float start = Time::time();
+        while (Time::time() - start < duration - 1e-5f) {
+            const float t = duration > 0.f ? std::min(1.f, (Time::time() - start) / duration) : 1.f;
+            input.SetPointerPosition(glm::mix(from, to, t));
+            if (!step()) return false;
+        }
+        input.SetPointerPosition(to);
+        if (!step()) return false;
+        input.SetPointer(to, false);
+        return step();
+    }
+    if (c.name == "focus") {
+        rt.session->SetFocus(c.args[0] == "gained");
+        return step();
+    }
+    if (c.name == "pause") {
+        rt.session->SetPaused(c.args[0] == "on");
+        return step();
+    }
+    if (c.name == "save") {
+        // The keys on disk, like `save KEY` reads: what a restart would find.
+        SaveFile file(Paths::DataDir() / "gameData.es3");
+        std::string loadError;
+        json keys = json::array();
+        if (file.LoadReadOnly(loadError))
+            for (const std::string& key : file.Keys()) keys.push_back(key);
+        out << json{{"line", c.line}, {"save keys", keys}}.dump() << "\n";
+        return true;
+    }
+    if (c.name == "expect" && c.op == "holds") {
+        std::lock_guard lock(rt.logMutex);
+        for (const std::string& line : rt.logLines)
+            if (line.find(c.expected) != std::string::npos) {
+                ++m_passed;
+                out << "ok " << m_file << ":" << c.line << ": " << c.text << "\n";
+                return true;
+            }
+        return fail("no console line holds \"" + c.expected + "\"");
+    }
     if (c.name == "get") {
         std::string value, error;
         if (!ResolveValue(c.path, *rt.session, value, error)) return fail(error);
@@ -631,6 +803,10 @@ int ScriptRunner::Run(const SessionOptions& options, std::ostream& out) {
     m_passed = m_failed = 0;
     Runtime rt;
     rt.options = options;
+    rt.logListener = std::make_unique<LogListener>([&rt](std::string_view line) {
+        std::lock_guard lock(rt.logMutex);
+        rt.logLines.emplace_back(line);
+    });
     Input::State().Reset();
     rt.session = std::make_unique<GameSession>(options);
     if (!rt.session->Start()) {

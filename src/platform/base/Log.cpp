@@ -5,10 +5,49 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <spdlog/sinks/base_sink.h>
+
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace shoreline {
+
+namespace {
+std::mutex s_listenersMutex;
+std::vector<LogListener*> s_listeners;
+
+// Hands each line's text to the listeners; part of every logger Log::Init makes.
+class ListenerSink final : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        const std::string_view line(msg.payload.data(), msg.payload.size());
+        std::lock_guard lock(s_listenersMutex);
+        for (LogListener* l : s_listeners) l->Hear(line);
+    }
+    void flush_() override {}
+};
+
+// Adds the listener sink to the logger in use unless it has one (tests log through spdlog's default).
+void EnsureListenerSink() {
+    auto logger = spdlog::default_logger();
+    for (const auto& sink : logger->sinks())
+        if (std::dynamic_pointer_cast<ListenerSink>(sink)) return;
+    logger->sinks().push_back(std::make_shared<ListenerSink>());
+}
+} // namespace
+
+LogListener::LogListener(std::function<void(std::string_view)> onLine) : m_onLine(std::move(onLine)) {
+    EnsureListenerSink();
+    std::lock_guard lock(s_listenersMutex);
+    s_listeners.push_back(this);
+}
+
+LogListener::~LogListener() {
+    std::lock_guard lock(s_listenersMutex);
+    s_listeners.erase(std::remove(s_listeners.begin(), s_listeners.end(), this), s_listeners.end());
+}
 
 void Log::Init(const std::filesystem::path& dataDir, bool verbose) {
     // The console shows what needs a person's attention; the file keeps everything, dated, and rotates
@@ -18,7 +57,7 @@ void Log::Init(const std::filesystem::path& dataDir, bool verbose) {
     auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     console->set_level(verbose ? spdlog::level::debug : spdlog::level::warn);
     console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-    std::vector<spdlog::sink_ptr> sinks{console};
+    std::vector<spdlog::sink_ptr> sinks{console, std::make_shared<ListenerSink>()};
     if (!dataDir.empty()) {
         try {
             auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((dataDir / "shoreline.log").string(),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace shoreline {
@@ -16,6 +17,20 @@ void Warn(std::string_view line);
 void Error(std::string_view line);
 void Shutdown();
 } // namespace Log
+
+// Hears every line logged while it lives (all levels, the text as written): scenario scripts check the
+// console through it.
+class LogListener {
+public:
+    explicit LogListener(std::function<void(std::string_view)> onLine);
+    ~LogListener();
+    LogListener(const LogListener&) = delete;
+    LogListener& operator=(const LogListener&) = delete;
+    void Hear(std::string_view line) const { m_onLine(line); }
+
+private:
+    std::function<void(std::string_view)> m_onLine;
+};
 
 namespace Debug {
 // A console line of the game, written exactly as given.

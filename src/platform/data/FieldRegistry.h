@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace shoreline {
@@ -51,6 +52,14 @@ struct TypeDesc {
 
 template <class T> class Fields;
 
+// A run-time value of a component that is not a scene setting (a stack's count, a customer's state): shown
+// read-only by the inspector and read by scenario scripts, never loaded or copied.
+using StateValue = std::variant<bool, int, float, std::string>;
+struct StateDesc {
+    std::string name;
+    std::function<StateValue(const Component&)> read;
+};
+
 // What reading and writing a Ref<T> field needs to know of T. It needs T complete, so it is registered
 // where T is defined: SHORELINE_REGISTER_COMPONENT(T) does it for components, SHORELINE_REGISTER_REF_TYPE(T)
 // for other targets (abstract bases, interfaces). That lets a header describe a Ref to a class it only
@@ -87,7 +96,8 @@ template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type 
 
 template <class T> class Fields {
 public:
-    explicit Fields(std::vector<FieldDesc>& out, bool isComponent) : m_out(out), m_isComponent(isComponent) {}
+    explicit Fields(std::vector<FieldDesc>& out, bool isComponent, std::vector<StateDesc>* state = nullptr)
+        : m_out(out), m_isComponent(isComponent), m_state(state) {}
 
     template <class M, class C> Fields& operator()(const char* name, M C::*member) {
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
@@ -111,9 +121,31 @@ public:
         return *this;
     }
 
+    // A read-only run-time value: f.State("count", [](const T& c) { return c.Count(); }). Enums read as their
+    // names when they have them. Ignored outside components.
+    template <class F> Fields& State(const char* name, F read) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (!m_state) return *this;
+            m_state->push_back({name, [read](const Component& c) -> StateValue {
+                                    return ToStateValue(read(static_cast<const T&>(c)));
+                                }});
+        }
+        return *this;
+    }
+
 private:
+    template <class V> static StateValue ToStateValue(const V& v) {
+        if constexpr (std::is_same_v<V, bool>) return v;
+        else if constexpr (NamedEnum<V>) return EnumName(v);
+        else if constexpr (std::is_enum_v<V>) return static_cast<int>(v);
+        else if constexpr (std::is_integral_v<V>) return static_cast<int>(v);
+        else if constexpr (std::is_floating_point_v<V>) return static_cast<float>(v);
+        else return std::string(v);
+    }
+
     std::vector<FieldDesc>& m_out;
     bool m_isComponent;
+    std::vector<StateDesc>* m_state;
 };
 
 namespace detail {
@@ -177,9 +209,15 @@ struct ComponentType {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldDesc> fields;
+    std::vector<StateDesc> state;
     const FieldDesc* FindField(std::string_view fieldName) const {
         for (auto& f : fields)
             if (f.name == fieldName) return &f;
+        return nullptr;
+    }
+    const StateDesc* FindState(std::string_view stateName) const {
+        for (auto& s : state)
+            if (s.name == stateName) return &s;
         return nullptr;
     }
 };
@@ -192,7 +230,7 @@ public:
         type->name = T::kTypeName;
         type->create = [] { return std::make_unique<T>(); };
         if constexpr (Describable<T>) {
-            Fields<T> f(type->fields, true);
+            Fields<T> f(type->fields, true, &type->state);
             T::Describe(f);
         }
         Add(std::move(type));

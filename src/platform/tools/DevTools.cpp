@@ -91,6 +91,19 @@ void Shape(Renderer& r, const DebugShape& s) {
 
 bool EditFields(const std::vector<FieldDesc>& fields, void* owner);
 
+// A run-time value, greyed: it is the game's to change, not the inspector's.
+void ShowState(const StateDesc& state, const Component& c) {
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>) ImGui::TextDisabled("%s: %s", state.name.c_str(), v ? "true" : "false");
+            else if constexpr (std::is_same_v<V, int>) ImGui::TextDisabled("%s: %d", state.name.c_str(), v);
+            else if constexpr (std::is_same_v<V, float>) ImGui::TextDisabled("%s: %.3f", state.name.c_str(), v);
+            else ImGui::TextDisabled("%s: %s", state.name.c_str(), v.c_str());
+        },
+        state.read(c));
+}
+
 bool EditValue(const char* label, const TypeDesc& type, void* p) {
     switch (type.kind) {
     case FieldKind::Bool:
@@ -264,9 +277,10 @@ void DevTools::DrawSelected(GameObject& object) {
         if (ImGui::CollapsingHeader(c->TypeName(), ImGuiTreeNodeFlags_DefaultOpen)) {
             bool enabled = c->enabled();
             if (ImGui::Checkbox("enabled", &enabled)) c->SetEnabled(enabled);
-            if (type)
+            if (type) {
                 EditFields(type->fields, c.get());
-            else
+                for (const StateDesc& state : type->state) ShowState(state, *c);
+            } else
                 ImGui::TextDisabled("(not registered)");
         }
         ImGui::PopID();

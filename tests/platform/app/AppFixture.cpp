@@ -2,4 +2,5 @@
 
 namespace shoreline::test {
 SHORELINE_REGISTER_COMPONENT(DelayedLoad);
+SHORELINE_REGISTER_COMPONENT(Probe);
 } // namespace shoreline::test

@@ -65,6 +65,27 @@ TEST(ScriptParseTest, LinesAreCheckedBeforeTheGameStarts) {
         {"expect field Player Stack..m_Count == 1", "expected Component.field, got 'Stack..m_Count'"},
         {R"(expect field Hero Text.text == "a # b")", ""},
         {R"(expect object Main Camera position ~= [0, 0, 0])", "expected object OBJECT_PATH active|position"},
+        {"expect object Hero position.x ~= 1", ""},
+        {"expect object Hero position.q ~= 1", "object values are 'active', 'position' or one axis of it"},
+        {"expect field Hero Transform.position.z ~= 2", ""},
+        {"expect field Hero Transform.position.q ~= 2", "Transform has position, localPosition"},
+        {"expect object Crate#2 active == true # a comment after a numbered name", ""},
+        {"get time", ""},
+        {"get time now", "expected time"},
+        {"get count object Crate", ""},
+        {R"(expect log "Picked Customer")", ""},
+        {"expect log", "wrong number of arguments for 'expect'"},
+        {"expect log a b", "expected: expect log \"TEXT\""},
+        {"focus lost", ""},
+        {"focus away", "expected: focus lost|gained"},
+        {"pause on", ""},
+        {"pause maybe", "expected: pause on|off"},
+        {"drag 1 2 3 4 0.5", ""},
+        {"drag 1 2 3 four 0.5", "'four' is not a number"},
+        {"drag 1 2 3 4 -1", "a drag time cannot be negative, got -1"},
+        {"tap 5 5", ""},
+        {"save keys", ""},
+        {"save all", "expected: save keys"},
     };
     for (const ParseCase& c : cases) {
         ScriptRunner runner(Bindings(), true);
@@ -114,6 +135,52 @@ expect settings.int MARK == 8
               std::string::npos)
         << output;
     EXPECT_NE(output.find("8 passed, 0 failed"), std::string::npos) << output;
+}
+
+TEST_F(ScriptRunTest, ScriptsReadWhatTheInspectorShows) {
+    const int status = Run(R"(expect object Hero position.x ~= 1
+expect field Hero Transform.position.z ~= 2
+expect object Crate#2 position.x ~= 20
+expect object Crate#3 active == false
+expect count object Crate == 2
+expect field Hero Probe.m_Offset.y ~= 4
+expect field Hero Probe.m_Offset ~= [3, 4, 5]
+wait 1
+expect field Hero Probe.ticks > 0
+expect time >= 1
+tap 10 10
+expect field Hero Probe.presses == 1
+expect log "Probe saw a press"
+drag 10 10 210 10 0.5
+expect field Hero Probe.presses == 2
+expect field Hero Probe.dragged ~= 200
+focus lost
+expect field Hero Probe.focused == false
+focus gained
+expect field Hero Probe.focused == true
+save keys
+)");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("15 passed, 0 failed"), std::string::npos) << output;
+    EXPECT_NE(output.find(R"("save keys":[)"), std::string::npos) << output;
+}
+
+TEST_F(ScriptRunTest, APathThatNamesNothingFailsInsteadOfReadingSomethingElse) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        // A part after a plain field used to be ignored: this read the whole label.
+        {"expect field Hero Probe.m_Label.b == \"probe\"", "'m_Label' has no part 'b'"},
+        {"expect field Hero Probe.m_Offset.y.z == 4", "'m_Offset' has no part 'y'"},
+        {"expect field Hero Probe.m_Offset.w == 4", "the value has no w"},
+        {"expect object Crate#4 active == true", "no object 'Crate#4'"},
+        {"expect log \"nobody said this\"", "no console line holds \"nobody said this\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(std::string(c.line) + "\n"), 1) << c.line;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.line << ":\n" << output;
+    }
 }
 
 TEST_F(ScriptRunTest, AStartThatNeverReachesPlayStopsTheRun) {
