@@ -6,14 +6,18 @@
 #include "core/DevMode.h"
 #include "core/GameSDK.h"
 #include "core/SaveKeyIndex.h"
+#include "map/IMapBlock.h"
 #include "map/MapManager.h"
 #include "platform/app/App.h"
 #include "platform/object/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
 #include "presentation/TimeManager.h"
+#include "upgrades/Upgradable.h"
+#include "upgrades/UpgradeManager.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace shoreline;
@@ -36,6 +40,31 @@ std::string CheckCoins(const DevAction::Args& args) {
 std::string CheckSlowmo(const DevAction::Args& args) {
     if (args.empty() || (args.size() == 1 && (args[0] == "on" || args[0] == "off"))) return {};
     return "expected: dev slowmo [on|off]";
+}
+
+std::optional<Upgradable> UpgradeNamed(const std::string& name) {
+    const auto& names = EnumNames<Upgradable>();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<Upgradable>(i);
+    return std::nullopt;
+}
+
+std::string CheckUnlock(const DevAction::Args& args) {
+    if (args.size() <= 1) return {};
+    return "expected: dev unlock [all|BLOCK_ID]";
+}
+
+std::string CheckLevel(const DevAction::Args& args) {
+    std::string names;
+    for (const std::string& n : EnumNames<Upgradable>()) names += (names.empty() ? "" : ", ") + n;
+    if (args.size() != 2) return "expected: dev level UPGRADE N (UPGRADE: " + names + ")";
+    if (!UpgradeNamed(args[0])) return "unknown upgrade '" + args[0] + "' (one of " + names + ")";
+    size_t used = 0;
+    try {
+        if (std::stoi(args[1], &used) >= 0 && used == args[1].size()) return {};
+    } catch (...) {
+    }
+    return "expected a level 0 or more, got '" + args[1] + "'";
 }
 
 ScriptBindings MakeScriptBindings() {
@@ -66,12 +95,36 @@ ScriptBindings MakeScriptBindings() {
                                   return {};
                               }};
     // Opens every map block not bought yet, as the U debug key does.
-    b.devActions["unlock"] = {nullptr, [](const DevAction::Args&) -> std::string {
+    // `dev unlock [all|ID]`: every block not bought yet, or one by its id, as if it had been paid for.
+    b.devActions["unlock"] = {CheckUnlock, [](const DevAction::Args& args) -> std::string {
                                   MapManager* map = FindObjectOfType<MapManager>();
                                   if (!map) return "the scene has no map manager";
-                                  map->DebugUnlockAllSurface();
-                                  return {};
+                                  if (args.empty() || args[0] == "all") {
+                                      map->DebugUnlockAllSurface();
+                                      return {};
+                                  }
+                                  for (const Ref<IMapBlock>& ref : map->m_MapBlocks) {
+                                      IMapBlock* block = ref.Get();
+                                      if (!block || block->UniqueId() != args[0]) continue;
+                                      if (!MapManager::IsBought(args[0])) block->Unlock();
+                                      return {};
+                                  }
+                                  return "no map block '" + args[0] + "'";
                               }};
+    // `dev level UPGRADE N`: raise an upgrade to level N, one purchase at a time as the shop would.
+    b.devActions["level"] = {CheckLevel, [](const DevAction::Args& args) -> std::string {
+                                 UpgradeManager* upgrades = GameSDK::Instance()->UpgradeManager();
+                                 if (!upgrades) return "the upgrade manager is not running";
+                                 const Upgradable upgrade = *UpgradeNamed(args[0]);
+                                 const int target = std::stoi(args[1]);
+                                 const int cap = upgrades->ConfigForUpgradable(upgrade).MaxUpgradeLevel;
+                                 if (target > cap) return args[0] + " stops at level " + std::to_string(cap);
+                                 if (target < upgrades->GetCurrentLevelForUpgradable(upgrade))
+                                     return args[0] + " is already past level " + args[1];
+                                 while (upgrades->GetCurrentLevelForUpgradable(upgrade) < target)
+                                     upgrades->IncrementUpgradableLevel(upgrade);
+                                 return {};
+                             }};
     return b;
 }
 

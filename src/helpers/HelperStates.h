@@ -20,7 +20,10 @@ public:
     // Raised with the new state before its entry action runs, so a chain of changes is seen in order.
     Event<HelperState> OnHelperStateChanged;
 
-    static void Describe(Fields<HelperStates>& f) { f("m_HelperAI", &HelperStates::m_HelperAI); }
+    static void Describe(Fields<HelperStates>& f) {
+        f("m_HelperAI", &HelperStates::m_HelperAI);
+        f.State("state", [](const HelperStates& h) { return h.m_CurrentHelperState; });
+    }
 
     HelperState GetCurrentHelperState() const { return m_CurrentHelperState; }
     // Stores a new state and runs its entry action at once; a change to the current state does nothing.

@@ -52,6 +52,7 @@ public:
         f("m_SpeedNormal", &IACustomer::m_SpeedNormal)("m_SpeedFollowing", &IACustomer::m_SpeedFollowing);
         f("IsAvailableForPickup", &IACustomer::m_IsAvailableForPickup)("HasHelperAssigned",
                                                                        &IACustomer::HasHelperAssigned);
+        f.State("state", [](const IACustomer& c) { return c.m_CurrentCustomerState; });
     }
 
     CustomerStates GetCurrentState() const { return m_CurrentCustomerState; }

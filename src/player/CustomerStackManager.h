@@ -36,6 +36,8 @@ public:
                                                                      &CustomerStackManager::m_MaxText);
         f("m_StackParent", &CustomerStackManager::m_StackParent)("m_PlayerStackManager",
                                                                  &CustomerStackManager::m_PlayerStackManager);
+        f.State("count", [](const CustomerStackManager& s) { return s.m_StackCounter; });
+        f.State("capacity", [](const CustomerStackManager& s) { return s.m_MaxStackCounter; });
     }
 
     int CurrentStackCounter() const { return m_StackCounter; }

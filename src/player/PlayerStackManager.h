@@ -32,6 +32,8 @@ public:
                                                                &PlayerStackManager::m_UpwardsDelta);
         f("m_StartingCapacity", &PlayerStackManager::m_StartingCapacity)("m_MaxText",
                                                                          &PlayerStackManager::m_MaxText);
+        f.State("count", [](const PlayerStackManager& s) { return s.m_StackCounter; });
+        f.State("capacity", [](const PlayerStackManager& s) { return s.m_MaxStackCounter; });
     }
 
     int CurrentStackCounter() const { return m_StackCounter; }

@@ -31,7 +31,20 @@ public:
     // Parameter names in first-set order, for the inspector.
     const std::vector<std::string>& parameterNames() const { return m_names; }
 
-    static void Describe(Fields<Animator>&) {}
+    bool IsFloatParameter(std::string_view name) const { return m_floats.find(name) != m_floats.end(); }
+
+    static void Describe(Fields<Animator>& f) {
+        // Every parameter in the order first set, for the inspector: "Carry=true Speed=2.5".
+        f.State("parameters", [](const Animator& a) {
+            std::string text;
+            for (const std::string& name : a.m_names) {
+                if (!text.empty()) text += ' ';
+                text += name + "=" +
+                        (a.IsFloatParameter(name) ? std::to_string(a.GetFloat(name)) : (a.GetBool(name) ? "true" : "false"));
+            }
+            return text;
+        });
+    }
 
 private:
     struct Hash {

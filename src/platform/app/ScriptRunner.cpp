@@ -1,6 +1,7 @@
 // Scenario scripts: parsing (all errors before the game starts) and execution in game time.
 #include "platform/app/ScriptRunner.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Screen.h"
@@ -519,6 +520,13 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
             out = value.dump();
             return true;
         }
+        // An animator's parameters are named by the game at run time: Animator.Carry.
+        if (const auto* animator = dynamic_cast<const Animator*>(comp); animator && animator->HasParameter(fieldPath)) {
+            value = animator->IsFloatParameter(fieldPath) ? json(animator->GetFloat(fieldPath))
+                                                          : json(animator->GetBool(fieldPath));
+            out = value.dump();
+            return true;
+        }
         // Nested struct fields: Component.field.sub; a last .x/.y/.z/.w picks one axis of a vector.
         std::vector<std::string> parts;
         {
@@ -609,7 +617,8 @@ bool ScriptRunner::WaitUntilReady(Runtime& rt, int line, std::ostream& out) {
         }
         if (!StepFrame(rt, line, out)) return false;
     }
-    return true;
+    // One frame more, so every object of the new scene has run its Start before the script reads it.
+    return StepFrame(rt, line, out);
 }
 
 bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out) {
