@@ -207,6 +207,9 @@ void AutoplayBrain::ChangeState(BotState next, const BotObservation& obs) {
         const Obs::DropPoint* d =
             Nearest(obs.dropPoints, obs.player, [](const Obs::DropPoint& p) { return p.room() > 0; });
         if (d) m_TargetId = d->id;
+        m_FollowersAtDrop = obs.customersFollowing;
+        m_DropProgressAt = obs.time;
+        m_SteppingOff = false;
         break;
     }
     case BotState::CollectCash: {
@@ -217,6 +220,30 @@ void AutoplayBrain::ChangeState(BotState next, const BotObservation& obs) {
         break;
     }
     }
+}
+
+glm::vec3 AutoplayBrain::StepOffWhenStalled(const BotObservation& obs, const Obs::DropPoint& d) {
+    if (obs.customersFollowing < m_FollowersAtDrop) {
+        m_FollowersAtDrop = obs.customersFollowing;
+        m_DropProgressAt = obs.time;
+    }
+    const float onZone = kZoneArriveRadius + 0.5f;
+    if (m_SteppingOff) {
+        if (FlatDistance2(obs.player, m_StepOffTo) > kZoneArriveRadius * kZoneArriveRadius) return m_StepOffTo;
+        // Off the zone: walk back on, which starts a hand-over again.
+        m_SteppingOff = false;
+        m_DropProgressAt = obs.time;
+        return d.position;
+    }
+    if (FlatDistance2(obs.player, d.position) <= onZone * onZone && obs.time - m_DropProgressAt > kDropStallSeconds) {
+        glm::vec2 away(obs.player.x - d.position.x, obs.player.z - d.position.z);
+        away = glm::dot(away, away) > 1e-4f ? glm::normalize(away) : glm::vec2(1.f, 0.f);
+        m_StepOffTo = d.position + glm::vec3(away.x, 0.f, away.y) * kStepOffDistance;
+        m_SteppingOff = true;
+        ++m_DropStalls;
+        return m_StepOffTo;
+    }
+    return d.position;
 }
 
 BotGoal AutoplayBrain::GoalFor(const BotObservation& obs) {
@@ -270,8 +297,10 @@ BotGoal AutoplayBrain::GoalFor(const BotObservation& obs) {
         break;
     }
     case BotState::DropCustomers:
-        if (const Obs::DropPoint* d = ById(obs.dropPoints, m_TargetId))
-            aim(d->id, d->position, kZoneArriveRadius);
+        if (const Obs::DropPoint* d = ById(obs.dropPoints, m_TargetId)) {
+            const glm::vec3 at = StepOffWhenStalled(obs, *d);
+            aim(d->id, at, kZoneArriveRadius);
+        }
         break;
     case BotState::CollectCash:
         if (const Obs::Counter* c = ById(obs.counters, m_TargetId))

@@ -36,6 +36,10 @@ public:
     // The point beside the crowd, on the chosen one's side, reached before walking up to it.
     static constexpr float kDetourDistance = 1.8f;
     static constexpr float kDetourReached = 0.6f;
+    // Standing on a drop point this long without a customer taken, step off and on again: the drop point
+    // starts a hand-over only when someone walks in (or after the last one).
+    static constexpr float kDropStallSeconds = 4.f;
+    static constexpr float kStepOffDistance = 3.f;
 
     BotGoal Decide(const BotObservation& obs);
 
@@ -43,6 +47,8 @@ public:
     // Game time the current state began.
     float stateSince() const { return m_StateSince; }
     int stateChanges() const { return m_StateChanges; }
+    // How often the bot stepped off a drop point that had stopped taking its customers.
+    int dropStalls() const { return m_DropStalls; }
 
 private:
     // The current task still has work to do.
@@ -52,6 +58,8 @@ private:
     BotGoal GoalFor(const BotObservation& obs);
     // Where to walk first so the customer chosen is not crowded out by those in the way.
     bool DetourAround(const BotObservation& obs, const BotObservation::Customer& target, glm::vec3& out);
+    // Where to stand while dropping: the drop point, or a step off it when it stopped taking customers.
+    glm::vec3 StepOffWhenStalled(const BotObservation& obs, const BotObservation::DropPoint& d);
 
     BotState m_State = BotState::Idle;
     float m_StateSince = 0.f;
@@ -59,6 +67,12 @@ private:
     BotObservation::Id m_TargetId = 0;
     BotObservation::Id m_DetourFor = 0;
     bool m_DetourDone = false;
+    // The drop point's progress while dropping: followers when it last took one, and when.
+    int m_FollowersAtDrop = 0;
+    float m_DropProgressAt = 0.f;
+    bool m_SteppingOff = false;
+    glm::vec3 m_StepOffTo{0.f};
+    int m_DropStalls = 0;
 };
 
 } // namespace shoreline

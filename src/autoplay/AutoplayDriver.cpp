@@ -95,6 +95,10 @@ void AutoplayDriver::AfterFrame(GameSession&) {
     ++m_Stats.frames;
     m_Stats.secondsIn[static_cast<size_t>(m_Goal.state)] += time - m_LastTime;
     m_LastTime = time;
+    if (const int lessons = m_Observer.tally().lessons; lessons > m_LastLessons) {
+        m_LastLessons = lessons;
+        m_Stats.lastProgressTime = time;
+    }
 
     const CurrencyManager* ledger = CoinPickup::Ledger();
     if (!ledger) return;
@@ -102,6 +106,7 @@ void AutoplayDriver::AfterFrame(GameSession&) {
     if (m_LedgerSeen) {
         if (coins > m_LastCoins) {
             m_Stats.coinsEarned += coins - m_LastCoins;
+            m_Stats.lastProgressTime = time;
             if (m_Stats.firstCoinTime < 0.f) m_Stats.firstCoinTime = time;
         } else {
             m_Stats.coinsSpent += m_LastCoins - coins;
@@ -121,11 +126,13 @@ std::string AutoplayDriver::Summary() const {
         line, sizeof line,
         "{\"seconds\":%.2f,\"coins_earned\":%d,\"coins_spent\":%d,\"coins\":%d,\"lessons\":%d,"
         "\"customers_served\":%d,\"cones_placed\":%d,\"first_coin_s\":%.2f,\"first_lesson_s\":%.2f,"
-        "\"coins_%d_s\":%.2f,\"idle_s\":%.2f,\"stuck\":%d}",
+        "\"coins_%d_s\":%.2f,\"idle_s\":%.2f,\"stuck\":%d,\"drop_stalls\":%d,\"last_progress_s\":%.2f,"
+        "\"progress_stopped\":%s}",
         static_cast<double>(m_LastTime), m_Stats.coinsEarned, m_Stats.coinsSpent, m_Stats.coins, t.lessons,
         t.customersServed, t.conesPlaced, static_cast<double>(m_Stats.firstCoinTime),
         static_cast<double>(t.firstLessonTime), affordTarget, static_cast<double>(m_Stats.affordTime),
-        static_cast<double>(m_Stats.secondsIn[static_cast<size_t>(BotState::Idle)]), m_Stats.stuckEvents);
+        static_cast<double>(m_Stats.secondsIn[static_cast<size_t>(BotState::Idle)]), m_Stats.stuckEvents,
+        m_Brain.dropStalls(), static_cast<double>(m_Stats.lastProgressTime), ProgressStopped() ? "true" : "false");
     return line;
 }
 

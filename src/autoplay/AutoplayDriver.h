@@ -20,6 +20,9 @@ struct AutoplayStats {
     // When the ledger first held AutoplayDriver::affordTarget coins.
     float affordTime = -1.f;
     int stuckEvents = 0;
+    // Game time of the last coin earned or lesson driven: a run whose last progress lies far back has
+    // stopped playing, whatever its state counters say.
+    float lastProgressTime = 0.f;
     int frames = 0;
     std::array<float, 6> secondsIn{}; // game time spent in each BotState
 };
@@ -31,6 +34,8 @@ public:
     static constexpr float kStuckProgress = 0.3f;
     static constexpr float kUnstickTime = 0.6f;
     static constexpr float kRepathInterval = 0.5f;
+    // No coin and no lesson for this long: the run has stopped making progress.
+    static constexpr float kNoProgressLimit = 300.f;
 
     // The coin count worth timing (the first map block's price).
     int affordTarget = 150;
@@ -38,6 +43,7 @@ public:
     void BeforeFrame(GameSession& session) override;
     void AfterFrame(GameSession& session) override;
     std::string Summary() const override;
+    bool ProgressStopped() const { return m_LastTime - m_Stats.lastProgressTime > kNoProgressLimit; }
 
     const AutoplayStats& stats() const { return m_Stats; }
     const SceneTally& tally() const { return m_Observer.tally(); }
@@ -68,6 +74,7 @@ private:
     bool m_LedgerSeen = false;
     int m_LastCoins = 0;
     float m_LastTime = 0.f;
+    int m_LastLessons = 0;
 };
 
 } // namespace shoreline
