@@ -20,6 +20,7 @@
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
 #include "platform/physics/Collider.h"
+#include "platform/tween/SplinePath.h"
 #include "platform/ui/Panel.h"
 #include "player/IZoneTrigger.h"
 #include "player/PlayerController.h"
@@ -347,6 +348,66 @@ TEST_F(BeachLevelTest, EachBlockOpensGroundThatReachesItsStationsAndTheNextTrigg
             if (Nav().SamplePosition({x, 0.f, z}, 2.f, on) && std::isfinite(Walk(spawn, on))) ++covered;
         }
     EXPECT_GE(covered, samples * 97 / 100) << covered << " of " << samples << " points of the beach";
+}
+
+// Palms, rocks, umbrellas and the like stand clear of every station, also of the anchors where machines and
+// posts are still to come, so none blocks a zone or a car's course once its block is open.
+TEST_F(BeachLevelTest, DressingStandsClearOfEveryStation) {
+    for (const BlockSpec& b : Blocks())
+        Open(b.id);
+    Run(0.1f);
+    auto isDressing = [](const GameObject& go) {
+        if (go.layer == 8) return false; // walkable ground
+        // A part of a station (a counter's desk) is not dressing: what holds dressing is a plain group.
+        if (const Transform* parent = go.transform().parent())
+            for (const auto& c : parent->gameObject().components())
+                if (std::string(c->TypeName()) != "MeshRenderer") return false;
+        std::vector<Component*> parts;
+        go.GetComponentsInChildren<Component>(parts);
+        bool solid = false;
+        for (Component* c : parts) {
+            const std::string type = c->TypeName();
+            if (type == "BoxCollider")
+                solid |= !static_cast<Collider*>(c)->isTrigger;
+            else if (type != "MeshRenderer")
+                return false;
+        }
+        return solid && go.GetComponent<Collider>() != nullptr;
+    };
+    std::vector<const GameObject*> dressing;
+    for (Collider* c : engine().FindObjectsOfType<Collider>())
+        if (isDressing(c->gameObject())) dressing.push_back(&c->gameObject());
+    ASSERT_GT(dressing.size(), 40u) << "the beach is dressed";
+
+    struct Station {
+        std::string name;
+        Bounds box;
+    };
+    std::vector<Station> stations;
+    for (Collider* c : engine().FindObjectsOfType<Collider>())
+        if (c->isTrigger && c->gameObject().layer != 10 && c->gameObject().layer != 12)
+            stations.push_back({c->gameObject().Path(), c->bounds()});
+    for (const BlockSpec& b : Blocks())
+        for (const char* anchor : b.anchors) {
+            const glm::vec3 at = Find(std::string(b.id) + "/Content/" + anchor).transform().position();
+            stations.push_back({std::string(b.id) + "/" + anchor, {at, glm::vec3(2.f, 1.f, 2.f)}});
+        }
+    for (DrivingLane* lane : engine().FindObjectsOfType<DrivingLane>())
+        for (const Ref<SplinePath>& course :
+             static_cast<CarController*>(lane->AssignedCarController())->m_RandomSplinePaths)
+            for (const glm::vec3& p : course->points) {
+                const glm::vec3 at = course->transform().TransformPoint(p);
+                stations.push_back({course->gameObject().Path(), {at, glm::vec3(1.2f, 1.f, 1.2f)}});
+            }
+    constexpr float kGap = 1.f;
+    for (const GameObject* d : dressing) {
+        const Bounds box = d->GetComponent<Collider>()->bounds();
+        for (const Station& s : stations) {
+            const glm::vec3 gap = glm::abs(box.center - s.box.center) - box.extents - s.box.extents;
+            EXPECT_TRUE(gap.x >= kGap || gap.z >= kGap)
+                << d->Path() << " at " << box.center.x << ", " << box.center.z << " stands in " << s.name;
+        }
+    }
 }
 
 TEST_F(BeachLevelTest, OpenedLanesFillWithConesOfTheirColour) {
