@@ -53,6 +53,11 @@ void CashCounter::CreateCoinsSpontaneously(int count, glm::vec3 spawnPos) {
     const int places = static_cast<int>(m_Arrangements.size());
     if (m_TotalCoins >= places) {
         AddCoinsByValue(count);
+        // No layout will end to open the counter when it has no places at all: it opens now.
+        if (count > 0 && m_LayoutRoutines.empty() && !m_CanPickup) {
+            m_CanPickup = true;
+            if (m_HasPlayer) PickAllCash();
+        }
         return;
     }
     m_CoinsBySingleCustomer.clear();

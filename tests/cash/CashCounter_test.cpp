@@ -103,6 +103,22 @@ TEST_F(CashTest, PlayerWaitingAtTheCounterCollectsEachCoinOnceAfterTheLayout) {
     EXPECT_EQ(Coins(), 8);
 }
 
+// A counter laid out with no coin places shows no coin, but what was paid there is still collected.
+TEST_F(CashTest, ACounterWithNoPlacesStillHandsOverWhatWasPaid) {
+    CounterScene s = BuildCounter(0);
+    GameObject& player = BuildPlayer({20.f, 0.5f, 0.f});
+    s.counter->SpawnCoinsOnCounter(4, {0.f, 0.f, -3.f});
+    RunFor(0.3f);
+    EXPECT_EQ(ActiveCoins(*s.counter), 0);
+    player.transform().localPosition.x = 0.f;
+    RunFor(0.3f);
+    EXPECT_EQ(Coins(), 4);
+    s.counter->SpawnCoinsOnCounter(3, {0.f, 0.f, -3.f}); // paid while the player stands there
+    RunFor(0.3f);
+    EXPECT_EQ(Coins(), 7);
+    EXPECT_EQ(StoredCoins(), 7);
+}
+
 TEST_F(CashTest, PlayerArrivingDuringTheFirstLayoutWaitsForItsEnd) {
     CounterScene s = BuildCounter(10);
     GameObject& player = BuildPlayer({20.f, 0.5f, 0.f});
