@@ -100,6 +100,8 @@ void IACustomer::RunEntryActions(CustomerStates state) {
             counter->SpawnCoinsOnCounter(m_CashToPay, transform().position());
         break;
     case CustomerStates::RETURN_TO_EXIT:
+        // It may come from a state that parked the agent (waiting at a drop point that is gone).
+        SetAgentEnabled(true);
         SetStoppingDistance(m_SDExit);
         PlayRunAnimation();
         MoveToPoint(m_ExitPoint.Get());

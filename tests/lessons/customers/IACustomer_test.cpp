@@ -254,12 +254,26 @@ TEST_F(CustomerTest, AQueueWhoseDropPointVanishedIsLeftForTheExit) {
     auto& dropPoint = dropObject.AddComponent<CustomerDropPoint>();
     engine->EndBatch();
     IACustomer* customer = Customer("Customer", {0.f, 0.f, 0.f});
-    customer->AssignWaitingPoint(nullptr, Point("Exit", {-10.f, 0.f, 0.f}));
-    customer->AddToWaitingQueue(Point("Slot", {5.f, 0.f, 0.f}), dropPoint);
+    Transform* exit = Point("Exit", {-10.f, 0.f, 0.f});
+    Transform* slot = Point("Slot", {5.f, 0.f, 0.f});
+    customer->AssignWaitingPoint(nullptr, exit);
+    customer->AddToWaitingQueue(slot, dropPoint);
     Destroy(dropObject);
     Frame();
     ASSERT_GT(RunUntil([&] { return customer->GetCurrentState() != S::MOVE_TO_DROPPOINT; }, 10.f), 0.f);
     EXPECT_EQ(customer->GetCurrentState(), S::RETURN_TO_EXIT);
+    EXPECT_LT(Flat(customer->transform().position(), slot->position()), 2.f) << "it got to its slot first";
+    // The place, not only the state: it walks to the exit and is destroyed there, not on its slot.
+    Ref<IACustomer> alive(*customer);
+    glm::vec3 last = customer->transform().position();
+    ASSERT_GT(RunUntil(
+                  [&] {
+                      if (IACustomer* c = alive.Get()) last = c->transform().position();
+                      return !alive;
+                  },
+                  30.f),
+              0.f);
+    EXPECT_LT(Flat(last, exit->position()), 2.f);
 }
 
 } // namespace
