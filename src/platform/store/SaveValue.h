@@ -15,18 +15,20 @@ public:
     struct Field;
     using Record = std::vector<Field>; // fields keep the order they were set in
 
-    SaveValue() = default; // bool false
-    SaveValue(bool value) : m_value(value) {}
-    SaveValue(int value) : m_value(value) {}
-    SaveValue(float value) : m_value(value) {}
-    SaveValue(std::string value) : m_value(std::move(value)) {}
-    SaveValue(const char* value) : m_value(std::string(value)) {}
-    SaveValue(Record fields) : m_value(std::move(fields)) {}
+    // Defined below, once Field is complete: clang with libstdc++ will not build a vector of an
+    // incomplete type inside the class, as GCC does.
+    SaveValue(); // bool false
+    SaveValue(bool value);
+    SaveValue(int value);
+    SaveValue(float value);
+    SaveValue(std::string value);
+    SaveValue(const char* value);
+    SaveValue(Record fields);
     // Without these, a double or a long would silently pick bool or be ambiguous.
     SaveValue(double) = delete;
     SaveValue(long) = delete;
 
-    static SaveValue MakeRecord() { return SaveValue(Record{}); }
+    static SaveValue MakeRecord();
 
     Type GetType() const { return static_cast<Type>(m_value.index()); }
     bool IsBool() const { return GetType() == Type::Bool; }
@@ -60,5 +62,14 @@ struct SaveValue::Field {
     SaveValue value;
     bool operator==(const Field&) const = default;
 };
+
+inline SaveValue::SaveValue() = default;
+inline SaveValue::SaveValue(bool value) : m_value(value) {}
+inline SaveValue::SaveValue(int value) : m_value(value) {}
+inline SaveValue::SaveValue(float value) : m_value(value) {}
+inline SaveValue::SaveValue(std::string value) : m_value(std::move(value)) {}
+inline SaveValue::SaveValue(const char* value) : m_value(std::string(value)) {}
+inline SaveValue::SaveValue(Record fields) : m_value(std::move(fields)) {}
+inline SaveValue SaveValue::MakeRecord() { return SaveValue(Record{}); }
 
 } // namespace shoreline
