@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The game's own code reaches SDL, OpenGL, ImGui, Bullet, Recast/Detour and SQLite only through src/platform:
+# The game's own code reaches SDL, OpenGL, ImGui, Bullet, Recast/Detour, SQLite, JSON, logging and the
+# command line only through src/platform:
 # neither directly nor through a platform header that pulls one of them in.
 set -u
 src="$1/src"
-libs='#include[[:space:]]*<(SDL|epoxy/|GL/|imgui|btBullet|Bullet|LinearMath/|BulletCollision/|BulletDynamics/|Detour|Recast|DetourCrowd|DetourTileCache|sqlite3)'
+libs='#include[[:space:]]*<(SDL|epoxy/|GL/|imgui|btBullet|Bullet|LinearMath/|BulletCollision/|BulletDynamics/|Detour|Recast|DetourCrowd|DetourTileCache|sqlite3|nlohmann/|spdlog/|fmt/|CLI/)'
 status=0
 # Platform headers that carry a library with them.
 mapfile -t carriers < <(grep -rlE "$libs" "$src/platform" --include='*.h' | sed "s|^$src/||")
