@@ -17,6 +17,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/UiPainter.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UIEventSystem.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -92,6 +93,33 @@ KeyCode ToKeyCode(SDL_Scancode sc) {
         return KeyCode::LeftArrow;
     case SDL_SCANCODE_RIGHT:
         return KeyCode::RightArrow;
+    default:
+        return KeyCode::None;
+    }
+}
+
+KeyCode PadButtonKey(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return KeyCode::GamepadA;
+    case SDL_CONTROLLER_BUTTON_B:
+        return KeyCode::GamepadB;
+    case SDL_CONTROLLER_BUTTON_X:
+        return KeyCode::GamepadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return KeyCode::GamepadY;
+    case SDL_CONTROLLER_BUTTON_START:
+        return KeyCode::GamepadStart;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return KeyCode::GamepadBack;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return KeyCode::GamepadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return KeyCode::GamepadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return KeyCode::GamepadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return KeyCode::GamepadRight;
     default:
         return KeyCode::None;
     }
@@ -225,7 +253,10 @@ struct Window::Impl {
                 SetFullscreenNow(!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP));
                 break;
             case SDL_SCANCODE_ESCAPE:
+                // A popup holding the keys takes Esc as "back" (through the key below) before it pauses.
+                if (!paused && engine && UIEventSystem::HoldsKeys(*engine)) break;
                 SetPaused(!paused);
+                if (!paused) return; // the press that resumes is not also a "back"
                 break;
             case SDL_SCANCODE_F1:
                 if (devTools) devTools->showInspector = !devTools->showInspector;
@@ -496,6 +527,12 @@ bool Window::PollEvents(Engine& engine) {
             // Another pad that was plugged in all along takes over.
             for (int i = 0; i < SDL_NumJoysticks() && !d.pad; ++i)
                 d.OpenPad(i);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.which != d.padId) break;
+            if (KeyCode code = PadButtonKey(e.cbutton.button); code != KeyCode::None)
+                input.SetKey(code, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.which != d.padId) break;

@@ -249,6 +249,11 @@ void UiPainter::PaintElement(ImDrawList& list, const UIElement& element) {
             c = glm::vec4(glm::vec3(c) * 0.8f, c.a);
         }
         list.AddRectFilled(box.min, box.max, ToColor(c, a), 12.f * box.scale);
+        if (button->IsFocused()) {
+            const float ring = std::max(2.f, 3.f * box.scale);
+            list.AddRect(ImVec2(box.min.x - ring, box.min.y - ring), ImVec2(box.max.x + ring, box.max.y + ring),
+                         ToColor(glm::vec4(1.f, 1.f, 1.f, 1.f), group), 14.f * box.scale, 0, ring);
+        }
     }
 }
 

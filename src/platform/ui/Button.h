@@ -1,5 +1,6 @@
 // A tappable rect: raises onClick when a press that began on it is released over it while it is
-// interactable. The UI event system decides hits; the button only holds the data.
+// interactable, or when it has the focus and Enter / A is pressed. The UI event system decides hits and
+// focus; the button only holds the data.
 #pragma once
 
 #include "platform/event/Event.h"
@@ -25,10 +26,13 @@ public:
     bool IsRaycastTarget() const override;
     // A press that began on it is still down (drawn darker).
     bool IsPressed() const { return m_pressed; }
+    // Has the keyboard / gamepad focus of its popup (drawn with a ring).
+    bool IsFocused() const { return m_focused; }
 
 private:
     friend class UIEventSystem;
     bool m_pressed = false;
+    bool m_focused = false;
 };
 
 } // namespace shoreline

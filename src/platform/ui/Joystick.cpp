@@ -37,12 +37,13 @@ private:
     std::vector<Ref<Joystick>> m_sticks;
 };
 
-glm::vec2 KeyboardAxes(const InputState& s) {
+// While a popup holds the focus the arrows move it instead; WASD still walk.
+glm::vec2 KeyboardAxes(const InputState& s, bool arrows) {
     glm::vec2 v{0.f};
-    if (s.Key(KeyCode::D) || s.Key(KeyCode::RightArrow)) v.x += 1.f;
-    if (s.Key(KeyCode::A) || s.Key(KeyCode::LeftArrow)) v.x -= 1.f;
-    if (s.Key(KeyCode::W) || s.Key(KeyCode::UpArrow)) v.y += 1.f;
-    if (s.Key(KeyCode::S) || s.Key(KeyCode::DownArrow)) v.y -= 1.f;
+    if (s.Key(KeyCode::D) || (arrows && s.Key(KeyCode::RightArrow))) v.x += 1.f;
+    if (s.Key(KeyCode::A) || (arrows && s.Key(KeyCode::LeftArrow))) v.x -= 1.f;
+    if (s.Key(KeyCode::W) || (arrows && s.Key(KeyCode::UpArrow))) v.y += 1.f;
+    if (s.Key(KeyCode::S) || (arrows && s.Key(KeyCode::DownArrow))) v.y -= 1.f;
     float len = glm::length(v);
     return len > 1.f ? v / len : v;
 }
@@ -105,7 +106,8 @@ void Joystick::Poll() {
         m_knob = m_base;
     }
 
-    const glm::vec2 keys = KeyboardAxes(s);
+    Engine* engine = Engine::TryCurrent();
+    const glm::vec2 keys = KeyboardAxes(s, !(engine && UIEventSystem::HoldsKeys(*engine)));
     // The window already gave the pad its own dead zone (stick drift); a second one here would leave a
     // real stick dead for the first quarter of its throw.
     glm::vec2 pad = s.GamepadStick();

@@ -3,7 +3,9 @@
 #include "platform/base/Screen.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/object/Engine.h"
 #include "platform/app/Window.h"
 #include "platform/time/Time.h"
@@ -231,6 +233,35 @@ TEST_F(WindowInputTest, EscapePausesGameTimeUntilPressedAgain) {
     EXPECT_EQ(Time::timeScale, 1.f);
 }
 
+TEST_F(WindowInputTest, EscapeGoesBackInAPopupThatHoldsTheKeysInsteadOfPausing) {
+    engine.BeginBatch();
+    GameObject& popup = engine.CreateGameObject("Popup");
+    popup.AddComponent<Button>();
+    engine.EndBatch();
+    int backs = 0;
+    UIEventSystem::Current().PushFocusScope(popup, [&] {
+        ++backs;
+        popup.SetActive(false);
+    });
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Frame();
+    EXPECT_FALSE(window->paused());
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(popup.activeSelf());
+    // Closed: the next Esc pauses, and the one after resumes without reaching anything else.
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Frame();
+    EXPECT_TRUE(window->paused());
+    popup.SetActive(true);
+    UIEventSystem::Current().PushFocusScope(popup, [&] { ++backs; });
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Frame();
+    EXPECT_FALSE(window->paused()) << "paused, Esc resumes first";
+    EXPECT_EQ(backs, 1);
+}
+
 TEST_F(WindowInputTest, MouseDragSteersTheJoystickWithYUp) {
     const float r = stick->ScreenRadius();
     ASSERT_GT(r, 10.f);
@@ -314,6 +345,34 @@ TEST_F(WindowInputTest, TheFirstFingerIsThePointerUntilItLifts) {
     Frame();
     EXPECT_TRUE(In().PointerDown());
     EXPECT_EQ(In().PointerPressPosition(), glm::vec2(320.f, 180.f));
+}
+
+TEST_F(WindowInputTest, GamepadButtonsArriveAsKeys) {
+    Pad& pad = AttachPad();
+    struct Case {
+        SDL_GameControllerButton button;
+        KeyCode key;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, KeyCode::GamepadA},          {SDL_CONTROLLER_BUTTON_B, KeyCode::GamepadB},
+        {SDL_CONTROLLER_BUTTON_X, KeyCode::GamepadX},          {SDL_CONTROLLER_BUTTON_Y, KeyCode::GamepadY},
+        {SDL_CONTROLLER_BUTTON_START, KeyCode::GamepadStart},  {SDL_CONTROLLER_BUTTON_BACK, KeyCode::GamepadBack},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::GamepadUp},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::GamepadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::GamepadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::GamepadRight},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(pad.joystick, c.button, SDL_PRESSED), 0) << SDL_GetError();
+        Frame();
+        EXPECT_TRUE(In().KeyDown(c.key)) << KeyName(c.key);
+        for (int k = 1; k < kKeyCodeCount; ++k)
+            if (KeyCode(k) != c.key) {
+                EXPECT_FALSE(In().Key(KeyCode(k))) << KeyName(c.key) << " also holds " << KeyName(KeyCode(k));
+            }
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(pad.joystick, c.button, SDL_RELEASED), 0) << SDL_GetError();
+        Frame();
+        EXPECT_TRUE(In().KeyUp(c.key)) << KeyName(c.key);
+    }
+    EXPECT_EQ(In().GamepadStick(), glm::vec2(0.f)) << "the d-pad does not steer";
 }
 
 TEST_F(WindowInputTest, GamepadStickHasARadialDeadZoneAndRoundDiagonals) {
