@@ -266,20 +266,26 @@ std::vector<std::string> SaveFile::Keys() const {
 
 bool SaveFile::Write() {
     if (s_writesFrozen) return false;
-    if (m_fileUnreadable) {
-        spdlog::error("Save file {}: not written, the file on disk could not be read and is kept as it is",
-                      m_file.string());
-        return false;
-    }
+    if (m_fileUnreadable)
+        return WriteFailed("not written, the file on disk could not be read and is kept as it is");
     std::string error;
-    if (!StoreFiles::WriteAtomically(m_file, Encode(m_entries), error)) {
-        spdlog::error("Save file {}: cannot write ({}); the previous save is kept", m_file.string(), error);
-        m_sinceChange = 0; // Tick retries after another delay rather than every frame
-        m_sinceFirstChange = 0;
-        return false;
-    }
+    if (!StoreFiles::WriteAtomically(m_file, Encode(m_entries), error))
+        return WriteFailed("cannot write (" + error + "); the previous save is kept");
+    if (m_failedWrites > 0)
+        spdlog::info("Save file {}: written again after {} failed attempts", m_file.string(), m_failedWrites);
+    m_failedWrites = 0;
     m_dirty = false;
     return true;
+}
+
+bool SaveFile::WriteFailed(const std::string& why) {
+    // Said once per failing spell: a full disk or a read-only dir would otherwise fill the log.
+    if (m_failedWrites == 0)
+        spdlog::error("Save file {}: {}; retrying now and then, quietly until it works", m_file.string(), why);
+    m_retryDelay = m_failedWrites == 0 ? kWriteDelay : std::min(m_retryDelay * 2.f, kMaxRetryDelay);
+    m_sinceFailure = 0;
+    ++m_failedWrites;
+    return false;
 }
 
 bool SaveFile::WriteValueDirect(std::string key, SaveValue value) {
@@ -306,6 +312,11 @@ bool SaveFile::WriteValueDirect(std::string key, SaveValue value) {
 
 void SaveFile::Tick(float realSeconds) {
     if (!m_dirty || s_writesFrozen) return;
+    if (m_failedWrites > 0) {
+        m_sinceFailure += realSeconds;
+        if (m_sinceFailure >= m_retryDelay) Write();
+        return;
+    }
     m_sinceChange += realSeconds;
     m_sinceFirstChange += realSeconds;
     if (m_sinceChange >= kWriteDelay || m_sinceFirstChange >= kMaxWriteDelay) Write();

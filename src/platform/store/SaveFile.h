@@ -21,6 +21,8 @@ public:
     // How long after the last change Tick writes, and the longest a change waits when changes keep coming.
     static constexpr float kWriteDelay = 1.f;
     static constexpr float kMaxWriteDelay = 5.f;
+    // After a failed write Tick retries kWriteDelay later, then twice as long each time up to this.
+    static constexpr float kMaxRetryDelay = 60.f;
 
     // Touches nothing on disk until Load, Write or WriteValueDirect.
     explicit SaveFile(std::filesystem::path file);
@@ -42,14 +44,16 @@ public:
     std::vector<std::string> Keys() const;
     const Entries& All() const { return m_entries; }
 
-    // Writes the whole cache (temp file, fsync, rename, fsync dir). Logs and returns false on failure;
-    // the previous file is then left as it was.
+    // Writes the whole cache (temp file, fsync, rename, fsync dir). Returns false on failure; the previous
+    // file is then left as it was. Only the first failure of a spell is logged, and the next success.
     bool Write();
     // Adds one key to the file on disk without going through the cache (creates the file on a fresh install).
     bool WriteValueDirect(std::string key, SaveValue value);
     // Writes the cache kWriteDelay after the last change, or kMaxWriteDelay after the first unwritten one.
     void Tick(float realSeconds);
     bool IsDirty() const { return m_dirty; }
+    // Writes that failed since the last one that worked.
+    int FailedWrites() const { return m_failedWrites; }
 
     // While frozen no save file touches the disk: Write and WriteValueDirect return false, Tick waits.
     // The disk is left as a crash at that moment would leave it. For tearing a session down abruptly.
@@ -66,6 +70,7 @@ private:
     static std::string Encode(const Entries& entries);
     bool ReadForUpdate(Entries& out); // Load's rules, on a scratch list
     void MarkChanged();
+    bool WriteFailed(const std::string& why);
     Entries::iterator Find(std::string_view key);
     Entries::const_iterator Find(std::string_view key) const;
 
@@ -76,6 +81,9 @@ private:
     bool m_fileUnreadable = false; // exists but could not be read: never replace it
     float m_sinceChange = 0;
     float m_sinceFirstChange = 0;
+    int m_failedWrites = 0;
+    float m_retryDelay = 0;
+    float m_sinceFailure = 0;
 
     static inline std::atomic<bool> s_writesFrozen = false;
 };

@@ -123,6 +123,63 @@ TEST_F(SaveFileTest, FailedWriteKeepsTheCacheDirtyAndTheOldFile) {
     EXPECT_THAT(Logged(), ::testing::HasSubstr("cannot write"));
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(SaveFileTest, AFailingWriteIsRetriedWithBackOffAndLoggedOnceUntilItWorksAgain) {
+    // Both ways a write fails: the folder is not there, and a file on disk that cannot be read.
+    std::filesystem::create_directory(Dir() / "unreadable");
+    const std::filesystem::path cases[] = {Dir() / "not-yet" / "gameData.es3", Dir() / "unreadable"};
+    for (const std::filesystem::path& file : cases) {
+        SCOPED_TRACE(file.string());
+        const size_t before = Count(Logged(), "Save file");
+        SaveFile save(file);
+        save.Load();
+        save.Set("PLAYER_SPEED", 2);
+        // Ten seconds of frames with a change pending: once a frame this used to be one error line each.
+        for (int frame = 0; frame < 600; ++frame)
+            save.Tick(1.f / 60);
+        EXPECT_TRUE(save.IsDirty());
+        EXPECT_EQ(Count(Logged(), "Save file") - before, 1u + (file == cases[1] ? 1u : 0u))
+            << "one line for the failing spell (plus the unreadable file's own line at load)";
+        // Retries at 1 s, then after 1, 2 and 4 s more: four attempts in ten seconds, not six hundred.
+        EXPECT_EQ(save.FailedWrites(), 4);
+        EXPECT_FALSE(save.Write()) << "an explicit commit still tries at once";
+        EXPECT_EQ(save.FailedWrites(), 5);
+        EXPECT_EQ(Count(Logged(), "Save file") - before, 1u + (file == cases[1] ? 1u : 0u));
+    }
+    // The folder appears: the next retry writes, says so once, and the back-off is over.
+    std::filesystem::create_directory(Dir() / "not-yet");
+    SaveFile save(cases[0]);
+    save.Load();
+    save.Set("a", 1);
+    for (int frame = 0; frame < 70; ++frame)
+        save.Tick(1.f / 60);
+    EXPECT_EQ(save.FailedWrites(), 0) << "a fresh file is written on the first delay";
+    std::filesystem::remove_all(Dir() / "not-yet");
+    save.Set("a", 2);
+    for (int frame = 0; frame < 70; ++frame)
+        save.Tick(1.f / 60);
+    ASSERT_EQ(save.FailedWrites(), 1);
+    std::filesystem::create_directory(Dir() / "not-yet");
+    float waited = 0.f;
+    while (save.IsDirty() && waited < 5.f) {
+        save.Tick(1.f / 60);
+        waited += 1.f / 60;
+    }
+    EXPECT_FALSE(save.IsDirty());
+    EXPECT_LE(waited, SaveFile::kWriteDelay + 0.02f) << "the first retry comes one write delay after the failure";
+    EXPECT_THAT(Logged(), ::testing::HasSubstr("written again after 1 failed attempts"));
+    EXPECT_EQ(save.FailedWrites(), 0);
+    SaveFile reread(cases[0]);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Get("a"), SaveValue(2));
+}
+
 TEST_F(SaveFileTest, AFileThatCannotBeReadIsNeverReplaced) {
     // A directory in the file's place reads as an I/O error, not as damage: it must be left alone.
     std::filesystem::create_directory(File());
