@@ -1,5 +1,5 @@
 // The save store: payload records under string keys in "gameData.es3", held in memory and written
-// at commit points (quit, focus loss, CommitDB) and shortly after each change, so a crash loses little.
+// at commit points (quit, focus loss, CommitDB, a bought level) and shortly after each change.
 #pragma once
 
 #include "platform/data/Records.h"
@@ -28,6 +28,13 @@ public:
     // Stores `payload` in the in-memory copy; the file follows at the next write.
     template <class T> void SetPayload(const std::string& key, const T& payload) {
         SetValue(key, ToRecord(payload));
+    }
+    // Stores `payload` and writes the file at once, for changes that must be as durable as the coins
+    // they cost (upgrade levels). False when the file could not be written; the change stays in memory
+    // and is retried with the other pending writes.
+    template <class T> bool SetPayloadNow(const std::string& key, const T& payload) {
+        SetPayload(key, payload);
+        return CommitDB();
     }
     // The payload under `key`, or `defaultVal` when absent. Fields an older record lacks keep the
     // default's values.

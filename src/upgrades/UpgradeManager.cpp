@@ -5,6 +5,7 @@
 #include "core/GameSDK.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
+#include "platform/data/DataAsset.h"
 #include "upgrades/CostFunctions.h"
 
 #include <algorithm>
@@ -20,9 +21,11 @@ void UpgradeManager::Init() {
 
     m_UpgradableToConfig.clear();
     m_UpgradableToPayload.clear();
+    // A broken catalogue stops the game like a broken scene: default rows would sell everything for 0.
     std::string error;
-    if (!UpgradeData::Load(Paths::AssetsDir() / m_UpgradeData, m_Catalogue, &error)) {
-        Log::Error("UpgradeManager: " + error);
+    const std::filesystem::path file = Paths::AssetsDir() / m_UpgradeData;
+    if (!UpgradeData::Load(file, m_Catalogue, &error)) {
+        ReportBrokenDataAsset(error);
         m_Catalogue = {};
     }
     for (const UpgradeData::Config& config : m_Catalogue.UpgradeConfigs)
@@ -30,8 +33,10 @@ void UpgradeManager::Init() {
 
     for (int i = 0; i < EnumCount<Upgradable>(); ++i) {
         auto upgradable = static_cast<Upgradable>(i);
-        if (!HasConfigFor(upgradable))
-            Log::Warn("UpgradeManager: " + m_UpgradeData + " has no row for " + EnumName(upgradable));
+        if (error.empty() && !HasConfigFor(upgradable)) {
+            error = file.filename().string() + ": UpgradeConfigs: no row for " + EnumName(upgradable);
+            ReportBrokenDataAsset(error);
+        }
         Payload payload;
         if (DBManager* db = m_DBManager.Get()) payload = db->GetPayload(EnumName(upgradable), Payload{});
         // Levels start at 1; anything lower can only come from a damaged or edited save.
@@ -83,7 +88,8 @@ void UpgradeManager::IncrementUpgradableLevel(Upgradable upgradable) {
     const int level = GetCurrentLevelForUpgradable(upgradable);
     next.CurrentLevel = level == std::numeric_limits<int>::max() ? level : level + 1;
     m_UpgradableToPayload[upgradable] = next;
-    if (DBManager* db = m_DBManager.Get()) db->SetPayload(EnumName(upgradable), next);
+    // Written through at once: the coins it cost are already stored for good.
+    if (DBManager* db = m_DBManager.Get()) db->SetPayloadNow(EnumName(upgradable), next);
 }
 
 void UpgradeManager::ShowPopup(PanelType type) {

@@ -37,9 +37,12 @@ public:
     }
 
     // Called once by the hub, after the save store and the ledger: reads the catalogue, restores the levels.
+    // An unreadable catalogue, or one without a row for every upgrade, is reported as a broken data asset
+    // (the game stops with exit status 2 and the file and field).
     void Init();
 
-    // The row of an upgrade; a row the asset lacks reads as a default row (see HasConfigFor).
+    // The row of an upgrade; a row the asset lacks reads as a default row (see HasConfigFor), which the
+    // shop never sells.
     const UpgradeData::Config& ConfigForUpgradable(Upgradable upgradable) const;
     bool HasConfigFor(Upgradable upgradable) const;
     Payload PayloadForUpgradable(Upgradable upgradable) const;
@@ -49,7 +52,7 @@ public:
     int GetCurrentLevelForUpgradable(Upgradable upgradable) const;
     // The price of the next purchase at the current level; callers charge CostFunctions::ToWholeCoins of it.
     float GetCostOfUpgradeFor(Upgradable upgradable) const;
-    // Raises the level by one and stores it in the save store at once. The shop guards the maximum.
+    // Raises the level by one and writes it to the save file at once. The shop guards the maximum.
     void IncrementUpgradableLevel(Upgradable upgradable);
 
     void ShowPopup(PanelType type);

@@ -1,6 +1,7 @@
 // The upgrade catalogue: the asset, prices by row and level, purchases stored at once, notifications
 // and their analytics events.
 #include "core/CoreFixture.h"
+#include "platform/data/DataAsset.h"
 #include "upgrades/CostFunctions.h"
 
 #include <gmock/gmock.h>
@@ -27,6 +28,13 @@ protected:
             {"Upgradable": "HELPER", "StartingCost": 40},
             {"Upgradable": "HELPER_TWO", "StartingCost": 800, "GrowthFunction": "Linear", "LinearRate": 0,
              "MaxUpgradeLevel": 2}
+        ]})");
+    }
+    std::string CompleteCatalogue() {
+        return WriteAsset("complete.json", R"({"UpgradeConfigs": [
+            {"Upgradable": "PLAYER_SPEED", "StartingCost": 10}, {"Upgradable": "STACK_CAPACITY", "StartingCost": 10},
+            {"Upgradable": "HELPER", "StartingCost": 10}, {"Upgradable": "HELPER_TWO", "StartingCost": 10},
+            {"Upgradable": "HELPER_THREE", "StartingCost": 10}
         ]})");
     }
     std::vector<std::string> SentIds() const {
@@ -82,15 +90,27 @@ TEST_F(UpgradeCatalogueTest, RowsTakeTheirDefaultsAndPricesFollowTheCurrentLevel
     EXPECT_EQ(CostFunctions::ToWholeCoins(22.5f), 22) << "shown and charged as 22";
 }
 
-TEST_F(UpgradeCatalogueTest, APurchaseIsInTheSaveStoreAtOnceAndSurvivesARestart) {
+TEST_F(UpgradeCatalogueTest, APurchaseIsInTheSaveFileAtOnceAndSurvivesACrash) {
     test::GameScene game = BuildGameScene(true, TestCatalogue());
     game.upgrades->IncrementUpgradableLevel(Upgradable::PLAYER_SPEED);
     UpgradeManager::Payload stored = game.db->GetPayload("PLAYER_SPEED", UpgradeManager::Payload{});
     EXPECT_EQ(stored.CurrentLevel, 2);
     EXPECT_EQ(game.upgrades->PayloadForUpgradable(Upgradable::PLAYER_SPEED).CurrentLevel, 2);
     EXPECT_EQ(game.upgrades->GetCurrentPayloadOfUpgradable(Upgradable::PLAYER_SPEED).CurrentLevel, 2);
-    engine->SendApplicationFocus(false);
+    // On disk before another frame, as durable as the coins the level cost (they are stored at once too).
+    bool onDisk = false;
+    for (const auto& [key, value] : SaveFileOnDisk())
+        onDisk |= key == "PLAYER_SPEED" && value.FindField("CurrentLevel") && value.FindField("CurrentLevel")->AsInt() == 2;
+    EXPECT_TRUE(onDisk);
+    // Other payloads keep the delayed write.
+    game.db->SetPayload("ONBOARDING_STATE_KEY", UpgradeManager::Payload{7});
+    for (const auto& entry : SaveFileOnDisk())
+        EXPECT_NE(entry.first, "ONBOARDING_STATE_KEY");
 
+    // A crash: nothing more reaches the disk.
+    SaveFile::SetWritesFrozen(true);
+    engine.reset();
+    SaveFile::SetWritesFrozen(false);
     Restart();
     game = BuildGameScene(true, TestCatalogue());
     EXPECT_EQ(game.upgrades->GetCurrentLevelForUpgradable(Upgradable::PLAYER_SPEED), 2);
@@ -127,15 +147,29 @@ TEST_F(UpgradeCatalogueTest, BrokenCataloguesAreRejectedWithTheFileAndField) {
     }
 }
 
-TEST_F(UpgradeCatalogueTest, AMissingCatalogueLeavesDefaultRowsAndSaysWhy) {
-    test::GameScene game = BuildGameScene(true, (Dir() / "missing.json").string());
-    EXPECT_FALSE(game.upgrades->HasConfigFor(Upgradable::HELPER));
-    EXPECT_EQ(game.upgrades->ConfigForUpgradable(Upgradable::HELPER).MaxUpgradeLevel, 10);
-    EXPECT_EQ(game.upgrades->GetCurrentLevelForUpgradable(Upgradable::HELPER), 1);
-    bool named = false;
-    for (auto& line : LogLines())
-        named |= line.find("missing.json") != std::string::npos;
-    EXPECT_TRUE(named);
+TEST_F(UpgradeCatalogueTest, ABrokenOrIncompleteCatalogueStopsTheGameNamingFileAndField) {
+    struct Case {
+        const char* what;
+        std::string asset;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", (Dir() / "missing.json").string(), "missing.json: cannot open"},
+        {"a bad field", WriteAsset("upgrades-typo.json", R"({"UpgradeConfigs": [{"Upgradable": "HELPER", "StartingCost": "lots"}]})"),
+         "upgrades-typo.json: UpgradeConfigs: [0]: StartingCost"},
+        {"a missing row", TestCatalogue(), "upgrades.json: UpgradeConfigs: no row for HELPER_THREE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        test::GameScene game = BuildGameScene(true, c.asset);
+        EXPECT_THAT(BrokenDataAssetError(*engine), HasSubstr(c.message));
+        // What the game does in the frame before it stops: nothing is sold from a default row.
+        EXPECT_FALSE(game.upgrades->HasConfigFor(Upgradable::HELPER_THREE));
+    }
+    Restart();
+    BuildGameScene(true, CompleteCatalogue());
+    EXPECT_EQ(BrokenDataAssetError(*engine), "");
 }
 
 // Listens as the player controller does: subscribes when enabled, reads the new level when told.

@@ -4,6 +4,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Random.h"
+#include "platform/data/DataAsset.h"
 #include "platform/store/SaveFile.h"
 #include "platform/time/Time.h"
 
@@ -43,7 +44,11 @@ GameSession::~GameSession() {
     if (!m_ended) Quit();
 }
 
-const std::string& GameSession::error() const { return m_startError.empty() ? m_loader->lastError() : m_startError; }
+const std::string& GameSession::error() const {
+    if (!m_startError.empty()) return m_startError;
+    if (m_engine && !BrokenDataAssetError(*m_engine).empty()) return BrokenDataAssetError(*m_engine);
+    return m_loader->lastError();
+}
 
 bool GameSession::Start() {
     m_engine->activeScene().buildIndex = m_options.firstBuildIndex;

@@ -2,11 +2,36 @@
 #include "platform/data/DataAsset.h"
 
 #include "platform/data/FieldJson.h"
+#include "platform/object/Engine.h"
+#include "platform/object/Module.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace shoreline {
+
+namespace {
+// Holds the report for the engine it belongs to, so each test engine and each restarted session
+// starts clean.
+class BrokenDataAssets : public EngineModule {
+public:
+    void Step(FramePhase, float) override {}
+    std::string message;
+};
+} // namespace
+
+void ReportBrokenDataAsset(const std::string& message) {
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return;
+    std::string& first = engine->GetModule<BrokenDataAssets>().message;
+    if (first.empty()) first = message;
+}
+
+const std::string& BrokenDataAssetError(const Engine& engine) {
+    static const std::string kNone;
+    const auto* reports = engine.FindModule<BrokenDataAssets>();
+    return reports ? reports->message : kNone;
+}
 
 bool LoadDataAssetInto(const std::filesystem::path& file, const TypeDesc& type, void* out, std::string* error) {
     auto fail = [&](const std::string& message) {
