@@ -7,6 +7,8 @@
 #include "platform/tween/Tweens.h"
 #include "player/MovementHandler.h"
 #include "upgrades/GetUpgrades.h"
+#include "upgrades/ProgresionUpgradesManager.h"
+#include "upgrades/ProgressionTracker.h"
 
 #include <algorithm>
 
@@ -18,23 +20,23 @@ void PlayerController::Awake() { RegisterInstance(*this); }
 
 void PlayerController::Start() {
     m_GetUpgrades = Ref<GetUpgrades>(GetUpgrades::Instance());
-    OnPlayerSpeedUpgrade();
+    RefreshMoveSpeed();
     CanMove = true;
     m_Started = true;
     Subscribe();
 }
 
 void PlayerController::OnEnable() {
-    // Start subscribes the first time. After a re-enable, catch up with a purchase made meanwhile; without
-    // one the current speed (maybe from the progression) stays.
+    // Start subscribes the first time. After a re-enable, catch up with what was bought or earned meanwhile.
     if (m_Started) {
         Subscribe();
-        if (SpeedLevel() != m_AppliedSpeedLevel) OnPlayerSpeedUpgrade();
+        RefreshMoveSpeed();
     }
 }
 
 void PlayerController::OnDisable() {
     Unsubscribe();
+    ReportRunning(false);
     // A disabled player cannot see the finger lift: it comes back standing, not walking. No new tween is
     // started here, since this also runs while the scene is torn down.
     if (m_IsTouching) {
@@ -48,7 +50,7 @@ void PlayerController::OnDisable() {
 void PlayerController::Subscribe() {
     if (GetUpgrades* upgrades = m_GetUpgrades.Get()) {
         upgrades->OnPlayerSpeedUpgradeEvent.Remove(this);
-        upgrades->OnPlayerSpeedUpgradeEvent.Add(this, [this] { OnPlayerSpeedUpgrade(); });
+        upgrades->OnPlayerSpeedUpgradeEvent.Add(this, [this] { RefreshMoveSpeed(); });
     }
 }
 
@@ -56,9 +58,24 @@ void PlayerController::Unsubscribe() {
     if (GetUpgrades* upgrades = m_GetUpgrades.Get()) upgrades->OnPlayerSpeedUpgradeEvent.Remove(this);
 }
 
-void PlayerController::OnPlayerSpeedUpgrade() {
-    m_AppliedSpeedLevel = SpeedLevel();
-    UpdatePlayerMoveSpeedBy(static_cast<float>(m_AppliedSpeedLevel));
+void PlayerController::RefreshMoveSpeed() {
+    // The free levels of the activity progression add to the bought one, so neither is lost when the
+    // other changes or at a restart.
+    const ProgresionUpgradesManager* progression = ProgresionUpgradesManager::Instance();
+    const float earned = progression ? progression->GetRunningSpeedDelta() : 0.f;
+    UpdatePlayerMoveSpeedBy(static_cast<float>(SpeedLevel()) + earned);
+}
+
+void PlayerController::ReportRunning(bool running) {
+    if (running == m_ReportedRunning) return;
+    m_ReportedRunning = running;
+    ProgresionUpgradesManager* progression = ProgresionUpgradesManager::Instance();
+    ProgressionTracker* tracker = progression ? progression->ProgressionTracker() : nullptr;
+    if (!tracker) return;
+    if (running)
+        tracker->StartedRunning();
+    else
+        tracker->StoppedRunning();
 }
 
 int PlayerController::SpeedLevel() const {
@@ -100,6 +117,8 @@ void PlayerController::Update() {
     // The first frame without a step ends the walk where it is.
     if (m_MovedLastFrame && !moved && handler) handler->Halt();
     m_MovedLastFrame = moved;
+    // Running, for the activity progression, is walking for real: frames that take a step.
+    ReportRunning(moved);
 }
 
 bool PlayerController::MovePlayer() {

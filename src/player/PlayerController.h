@@ -1,5 +1,6 @@
 // The player component: touch handling, the move speed from the upgrades (capped at 20), the run
-// animation and the sway of the carried stack. Contact routing and references come from IdleArcadePlayer.
+// animation, the sway of the carried stack, and running time for the activity progression. Contact
+// routing and references come from IdleArcadePlayer.
 #pragma once
 
 #include "core/SceneSingleton.h"
@@ -33,6 +34,9 @@ public:
 
     // The handler's speed becomes base + delta, at most 20. Each call replaces the previous speed.
     void UpdatePlayerMoveSpeedBy(float delta);
+    // Base + the bought speed level + the running progression's free part, at most 20. At start, after a
+    // speed purchase, after a running award and when re-enabled.
+    void RefreshMoveSpeed();
 
 protected:
     void Awake() override;
@@ -44,7 +48,7 @@ protected:
 private:
     bool MovePlayer();
     void StopMovement();
-    void OnPlayerSpeedUpgrade();
+    void ReportRunning(bool running);
     void Subscribe();
     void Unsubscribe();
     int SpeedLevel() const;
@@ -55,7 +59,7 @@ private:
     bool m_TouchFromKeys = false;
     bool m_Started = false;
     bool m_MovedLastFrame = false;
-    int m_AppliedSpeedLevel = 1;
+    bool m_ReportedRunning = false;
 };
 
 } // namespace shoreline

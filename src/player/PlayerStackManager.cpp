@@ -6,6 +6,8 @@
 #include "player/PlayerController.h"
 #include "presentation/HapticManager.h"
 #include "upgrades/GetUpgrades.h"
+#include "upgrades/ProgresionUpgradesManager.h"
+#include "upgrades/ProgressionTracker.h"
 
 #include <algorithm>
 
@@ -21,34 +23,61 @@ constexpr int kCapacityPerLevel = 2;
 
 void PlayerStackManager::Start() {
     m_GetUpgrades = GetUpgrades::Instance();
-    const int level = m_GetUpgrades ? m_GetUpgrades->GetStackCapacityUpgradeLevel() : 1;
-    m_MaxStackCounter = m_StartingCapacity + kCapacityPerLevel * level;
+    RefreshCapacity();
     m_Started = true;
     Subscribe();
+    ReportCarrying(!m_ActiveStackList.empty());
 }
 
 void PlayerStackManager::OnEnable() {
-    // Re-enabled after start: listen again, or later purchases would be missed.
-    if (m_Started) Subscribe();
+    // Re-enabled after start: listen again and take the level bought meanwhile.
+    if (!m_Started) return;
+    Subscribe();
+    RefreshCapacity();
+    ReportCarrying(!m_ActiveStackList.empty());
 }
 
 void PlayerStackManager::OnDisable() {
     if (GetUpgrades* upgrades = m_GetUpgrades.Get(); upgrades && m_Subscribed)
         upgrades->OnStackCapacityUpgradeEvent.Remove(this);
     m_Subscribed = false;
+    ReportCarrying(false);
+}
+
+bool PlayerStackManager::IsPlayersStack() const {
+    const PlayerController* player = PlayerController::Instance();
+    return player && player->PlayerStackManager() == this;
+}
+
+void PlayerStackManager::ReportCarrying(bool carrying) {
+    // Only the player's own carrying earns free levels.
+    if (!IsPlayersStack()) carrying = false;
+    if (carrying == m_ReportedCarrying) return;
+    m_ReportedCarrying = carrying;
+    ProgresionUpgradesManager* progression = ProgresionUpgradesManager::Instance();
+    ProgressionTracker* tracker = progression ? progression->ProgressionTracker() : nullptr;
+    if (!tracker) return;
+    if (carrying)
+        tracker->StartedStacking();
+    else
+        tracker->StoppedStacking();
 }
 
 void PlayerStackManager::Subscribe() {
     GetUpgrades* upgrades = m_GetUpgrades.Get();
     if (!upgrades || m_Subscribed) return;
-    upgrades->OnStackCapacityUpgradeEvent.Add(this, [this] { OnCapacityUpgraded(); });
+    upgrades->OnStackCapacityUpgradeEvent.Add(this, [this] { RefreshCapacity(); });
     m_Subscribed = true;
 }
 
-void PlayerStackManager::OnCapacityUpgraded() {
+void PlayerStackManager::RefreshCapacity() {
     // Full stays full until an item leaves, even when the new capacity has room.
-    if (GetUpgrades* upgrades = m_GetUpgrades.Get())
-        m_MaxStackCounter = m_StartingCapacity + kCapacityPerLevel * upgrades->GetStackCapacityUpgradeLevel();
+    const GetUpgrades* upgrades = m_GetUpgrades.Get();
+    const int bought = upgrades ? upgrades->GetStackCapacityUpgradeLevel() : 1;
+    // The carrying progression's free levels add to the bought ones (the player's stack only).
+    const ProgresionUpgradesManager* progression = ProgresionUpgradesManager::Instance();
+    const int earned = progression && IsPlayersStack() ? progression->GetStackingCapacityDelta() : 0;
+    m_MaxStackCounter = m_StartingCapacity + kCapacityPerLevel * bought + earned;
 }
 
 void PlayerStackManager::AddItemInStack(IStackableItem& item) {
@@ -57,6 +86,7 @@ void PlayerStackManager::AddItemInStack(IStackableItem& item) {
     FlyIn(item, target);
     m_ActiveStackList.emplace_back(item);
     m_StackCounter += 1;
+    ReportCarrying(true);
     QueueHaptic();
     if (Animator* animator = PlayerAnimator(); animator && !animator->GetBool(kCarry)) SetCarry(true, true);
     if (m_StackCounter >= m_MaxStackCounter) {
@@ -108,7 +138,10 @@ void PlayerStackManager::RemoveItemFromStack(IStackableItem& item) {
     }
     HasReachedMaxLimit = false;
     HideMarker();
-    if (m_ActiveStackList.empty()) SetCarry(false, true);
+    if (m_ActiveStackList.empty()) {
+        SetCarry(false, true);
+        ReportCarrying(false);
+    }
     QueueHaptic();
 }
 
@@ -129,6 +162,7 @@ void PlayerStackManager::ClearStack() {
     HasReachedMaxLimit = false;
     HideMarker();
     SetCarry(false, true);
+    ReportCarrying(false);
 }
 
 void PlayerStackManager::ClearEntireStack() {
@@ -143,6 +177,7 @@ void PlayerStackManager::ClearEntireStack() {
     HideMarker();
     m_StackCounter = 0;
     SetCarry(false, false);
+    ReportCarrying(false);
 }
 
 void PlayerStackManager::SetCarry(bool carry, bool touchLayer) {

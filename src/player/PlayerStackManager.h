@@ -23,7 +23,7 @@ public:
 
     // Bottom first: index i sits in slot i.
     std::vector<Ref<IStackableItem>> m_ActiveStackList;
-    // Written here and by the activity progression.
+    // m_StartingCapacity + 2 per bought capacity level + the carrying progression's free levels.
     int m_MaxStackCounter = 0;
     bool HasReachedMaxLimit = false;
 
@@ -48,6 +48,10 @@ public:
     // Detaches and hides every item, then forgets them.
     void ClearEntireStack();
 
+    // Recomputes m_MaxStackCounter: at start, after a capacity purchase, after a carrying award and when
+    // re-enabled. A raised capacity leaves a full stack full until an item leaves.
+    void RefreshCapacity();
+
     // Local position of slot i under m_StackParent.
     glm::vec3 SlotPosition(int index) const { return {0.f, static_cast<float>(index) * m_UpwardsDelta, 0.f}; }
 
@@ -60,7 +64,8 @@ private:
     void FlyIn(IStackableItem& item, const glm::vec3& target);
     void SetCarry(bool carry, bool touchLayer);
     void HideMarker();
-    void OnCapacityUpgraded();
+    bool IsPlayersStack() const;
+    void ReportCarrying(bool carrying);
     void QueueHaptic();
     Animator* PlayerAnimator() const;
     void Subscribe();
@@ -69,6 +74,7 @@ private:
     int m_StackCounter = 0;
     bool m_Subscribed = false;
     bool m_Started = false;
+    bool m_ReportedCarrying = false;
 };
 
 } // namespace shoreline

@@ -65,11 +65,10 @@ TEST_F(PlayerTest, ReEnabledControllerStillHearsSpeedPurchases) {
     getUpgrades->UpdatePlayerSpeedLevel();
     EXPECT_FLOAT_EQ(p.handler->m_MoveSpeed, 9.f);
 
-    // Without a purchase in between, a re-enable keeps a progression's speed.
-    p.controller->UpdatePlayerMoveSpeedBy(5.f);
+    // A re-enable recomputes the speed from what was bought (and earned, see the progression tests).
     p.controller->SetEnabled(false);
     p.controller->SetEnabled(true);
-    EXPECT_FLOAT_EQ(p.handler->m_MoveSpeed, 11.f);
+    EXPECT_FLOAT_EQ(p.handler->m_MoveSpeed, 9.f);
 }
 
 TEST_F(PlayerTest, WalksAtMoveSpeedHoweverFarTheStickIsPushed) {

@@ -150,6 +150,18 @@ TEST_F(PlayerStackTest, ACapacityPurchaseWhileFullKeepsTheStackFullUntilAnItemLe
     EXPECT_EQ(rig.stack->m_MaxStackCounter, 12);
 }
 
+TEST_F(PlayerStackTest, ReEnabledStackTakesTheCapacityBoughtWhileItWasOff) {
+    Build(4);
+    ASSERT_EQ(rig.stack->m_MaxStackCounter, 6);
+    rig.stack->SetEnabled(false);
+    BuyCarryLevel();
+    EXPECT_EQ(rig.stack->m_MaxStackCounter, 6) << "off: not listening";
+    rig.stack->SetEnabled(true);
+    EXPECT_EQ(rig.stack->m_MaxStackCounter, 8) << "the level bought meanwhile counts at once";
+    BuyCarryLevel();
+    EXPECT_EQ(rig.stack->m_MaxStackCounter, 10) << "and it listens again";
+}
+
 TEST_F(PlayerStackTest, AddingPastTheCapacityIsAcceptedAndTheMarkerRisesWithTheCount) {
     Build(0); // capacity 2
     Add(ConeType::ORANGE);
