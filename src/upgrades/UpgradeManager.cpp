@@ -14,6 +14,7 @@
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(UpgradeManager);
+SHORELINE_REGISTER_REF_TYPE(IPopupPanel);
 
 void UpgradeManager::Init() {
     m_DBManager = GameSDK::Instance()->DBManager();

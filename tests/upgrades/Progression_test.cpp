@@ -43,6 +43,13 @@ protected:
         ASSERT_NE(hud, nullptr) << error;
         manager = hud->GetComponent<ProgresionUpgradesManager>();
         tracker = manager->ProgressionTracker();
+        // The tests read the component's own defaults; the shipped prefab tunes them for the beach.
+        const ProgresionUpgradesManager defaults;
+        manager->m_RunningUpgradeDelta = defaults.m_RunningUpgradeDelta;
+        manager->m_BaseCost_RUNNING = defaults.m_BaseCost_RUNNING;
+        manager->m_BaseCost_STACKING = defaults.m_BaseCost_STACKING;
+        manager->m_GrowthRate_Run = defaults.m_GrowthRate_Run;
+        manager->m_GrowthRate_Stack = defaults.m_GrowthRate_Stack;
         if (withPlayer) {
             Joystick& stick = engine->CreateGameObject("Joystick").AddComponent<Joystick>();
             GameObject& body = engine->CreateGameObject("Player");
