@@ -25,17 +25,23 @@ bool MapManager::IsBought(std::string_view mapId) {
 void MapManager::Start() {
     NavMeshSurface* surface = m_MainNavigationSurface.Get();
     if (surface) surface->RemoveData();
+    for (const Ref<IMapBlock>& ref : m_MapBlocks)
+        if (IMapBlock* block = ref.Get(); block && IsBought(block->UniqueId())) block->MarkAvailable();
+    if (surface) surface->BuildNavMesh();
+}
+
+// Subscribed from the moment the scene wakes, so a block opened before the first frame (a script's debug
+// unlock on its first line) is still recorded.
+void MapManager::OnEnable() {
     for (const Ref<IMapBlock>& ref : m_MapBlocks) {
         IMapBlock* block = ref.Get();
         if (!block) continue;
         block->OnMapUnlocked.Add(this, [this](IMapBlock& b) { OnMapUnlocked(b); });
         m_Subscribed.push_back(ref);
-        if (IsBought(block->UniqueId())) block->MarkAvailable();
     }
-    if (surface) surface->BuildNavMesh();
 }
 
-void MapManager::OnDestroy() {
+void MapManager::OnDisable() {
     for (const Ref<IMapBlock>& ref : m_Subscribed)
         if (IMapBlock* block = ref.Get()) block->OnMapUnlocked.Remove(this);
     m_Subscribed.clear();

@@ -48,7 +48,8 @@ public:
 protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void RebuildNavigation();

@@ -37,13 +37,13 @@ protected:
     }
 
     // Builds the hub, loads the fixture and runs the first frame (every Start, the restore).
-    void Load(const std::string& fixture = "map_blocks.json") {
+    void Load(bool firstFrame = true, const std::string& fixture = "map_blocks.json") {
         scene = BuildGameScene();
         SceneLoader loader(std::filesystem::path(SHORELINE_SOURCE_DIR) / "assets");
         std::string error;
         const auto path = std::filesystem::path(SHORELINE_TEST_DIR) / "map" / "fixtures" / fixture;
         ASSERT_TRUE(loader.LoadScene(*engine, path.string(), error)) << error;
-        Frame();
+        if (firstFrame) Frame();
     }
     void RestartAndLoad() {
         Restart();

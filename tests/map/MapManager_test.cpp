@@ -158,5 +158,18 @@ TEST_F(MapManagerTest, DebugUnlockOpensEveryBlockNotBoughtYetAndTheViewReturns) 
     EXPECT_TRUE(Active("camDefault"));
 }
 
+// A debug unlock before the first frame (a script's first line) is recorded like any other, and the
+// restore at start then finds the blocks bought.
+TEST_F(MapManagerTest, DebugUnlockBeforeTheFirstFrameIsRecorded) {
+    Load(/*firstFrame=*/false);
+    Map().DebugUnlockAllSurface();
+    Frame();
+    EXPECT_EQ(settings->GetInt(MapManager::UNLOCKED_FARMS_COUNT_KEY, 0), 4);
+    EXPECT_EQ(settings->GetInt("BlueCircleLessonMap", 0), 1);
+    EXPECT_TRUE(PathExists({0.f, 0.f, 0.f}, {60.f, 0.f, 6.f}));
+    RestartAndLoad();
+    EXPECT_TRUE(Block("BlueCircleLesson").HasBeenUnlocked());
+}
+
 } // namespace
 } // namespace shoreline::test

@@ -1,0 +1,158 @@
+// The map in the shipped game scene: every block wired in its order and chain, its trigger on the unlock
+// layer with its price, the shots, and a purchase by standing that opens walkable ground.
+#include "core/Currencies.h"
+#include "core/CurrencyManager.h"
+#include "core/GameSDK.h"
+#include "map/BaseMapBlock.h"
+#include "map/MapBlockIds.h"
+#include "map/MapManager.h"
+#include "map/UnlockMapBlockSystem.h"
+#include "map/UnlockTrigger.h"
+#include "platform/app/GameSession.h"
+#include "platform/base/Paths.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavigationWorld.h"
+#include "platform/physics/Collider.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerController.h"
+#include "presentation/CameraManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace shoreline::test {
+namespace {
+
+constexpr float kStep = 1.f / 60.f;
+
+class GameSceneMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("shoreline-map-scene-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
+        ASSERT_TRUE(session->Start()) << session->error();
+        Run(1.f);
+        map = session->engine().FindObjectOfType<MapManager>();
+        ASSERT_NE(map, nullptr);
+    }
+    void TearDown() override {
+        Input::State().Reset();
+        session.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i)
+            session->Step(kStep);
+    }
+    GameObject* Find(const std::string& path) { return session->engine().FindByPath(path); }
+    BaseMapBlock* Block(std::string_view id) {
+        GameObject* go = Find(std::string(id));
+        return go ? go->GetComponent<BaseMapBlock>() : nullptr;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<GameSession> session;
+    MapManager* map = nullptr;
+};
+
+TEST_F(GameSceneMapTest, EveryBlockIsListedInOrderAndChainedToTheNext) {
+    std::vector<BaseMapBlock*> inScene = session->engine().FindObjectsOfType<BaseMapBlock>(true);
+    ASSERT_EQ(inScene.size(), kMapBlockIds.size()) << "every block's keys are listed by save show";
+    ASSERT_EQ(map->m_MapBlocks.size(), kMapBlockIds.size());
+    for (size_t i = 0; i < kMapBlockIds.size(); ++i) {
+        SCOPED_TRACE(std::string(kMapBlockIds[i]));
+        ASSERT_NE(map->m_MapBlocks[i].Get(), nullptr);
+        EXPECT_EQ(map->m_MapBlocks[i]->UniqueId(), kMapBlockIds[i]);
+        BaseMapBlock* block = Block(kMapBlockIds[i]);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->UniqueId(), kMapBlockIds[i]);
+        ASSERT_NE(block->m_UnlockSystem.Get(), nullptr);
+        EXPECT_EQ(block->m_UnlockSystem->m_BaseMap.Get(), block);
+        EXPECT_GT(block->m_UnlockSystem->m_BaseCost, 0);
+        EXPECT_TRUE(block->m_DisplayParent && block->m_SurfaceCollider && block->m_PlaceholderCanvas);
+        EXPECT_FALSE(block->m_TweenDisplayObject.empty());
+
+        GameObject* trigger = block->m_UnlockTrigger.Get();
+        ASSERT_NE(trigger, nullptr);
+        EXPECT_EQ(trigger->layer, 31);
+        auto* unlock = trigger->GetComponent<UnlockTrigger>();
+        ASSERT_NE(unlock, nullptr);
+        EXPECT_EQ(unlock->m_MapBlock.Get(), block);
+        auto* volume = trigger->GetComponent<Collider>();
+        ASSERT_NE(volume, nullptr);
+        EXPECT_TRUE(volume->isTrigger);
+        ASSERT_NE(block->m_UnlockSystem->m_CostText.Get(), nullptr);
+        EXPECT_EQ(block->m_UnlockSystem->m_CostText->text, std::to_string(block->m_UnlockSystem->m_BaseCost));
+
+        // Each block readies the next; the first two are sold from the base.
+        const bool sellsFromStart = i < 2;
+        EXPECT_EQ(trigger->activeSelf(), sellsFromStart);
+        if (i >= 2 && i + 1 < kMapBlockIds.size()) {
+            ASSERT_EQ(block->m_ConnectedMapBlocks.size(), 1u);
+            EXPECT_EQ(block->m_ConnectedMapBlocks[0]->UniqueId(), kMapBlockIds[i + 1]);
+        }
+    }
+    EXPECT_EQ(Block("QuickTurn")->m_ConnectedMapBlocks.size(), 1u);
+    EXPECT_TRUE(Block("UpgradeCounter")->m_ConnectedMapBlocks.empty());
+    EXPECT_TRUE(Block("YellowFigureEightLesson")->m_ConnectedMapBlocks.empty());
+}
+
+TEST_F(GameSceneMapTest, TheShotsOfTheBlockTableHaveTheirCameras) {
+    CameraManager* cameras = CameraManager::Instance();
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_EQ(cameras->CurrentCamera(), Cameras::DefaultCamera);
+    for (const char* block : {"QuickTurn", "BlueConvertor", "BlueUTurnLesson"}) {
+        SCOPED_TRACE(block);
+        const std::optional<Cameras> shot = MapManager::CameraShotFor(block);
+        ASSERT_TRUE(shot.has_value());
+        bool found = false;
+        for (const CameraManager::Config& config : cameras->m_Configs)
+            if (config.Camera == *shot && config.VCam) {
+                found = true;
+                EXPECT_FALSE(config.VCam->gameObject().activeSelf()) << "shots wait inactive";
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
+// Standing on QuickTurn's trigger in the real scene: the ground behind the rope is not walkable before, and a
+// path from the spawn into the plot exists at once after the purchase.
+TEST_F(GameSceneMapTest, BuyingQuickTurnByStandingOpensAPathIntoItsPlot) {
+    NavigationWorld& nav = session->engine().GetModule<NavigationWorld>();
+    const glm::vec3 spawn{0.f, 0.f, 0.f}, inPlot{24.f, 0.f, 8.f};
+    // A query's end snaps onto the nearest ground, so "reaches" means the path ends at the point itself.
+    auto reaches = [&](glm::vec3 to) {
+        std::vector<glm::vec3> corners;
+        return nav.CalculatePath(spawn, to, corners) && !corners.empty() &&
+               glm::distance(corners.back(), to) < 0.5f;
+    };
+    EXPECT_FALSE(reaches(inPlot)) << "the roped-off plot is not walkable";
+
+    const int price = Block("QuickTurn")->m_UnlockSystem->m_BaseCost;
+    GameSDK::Instance()->CurrencyManager()->SetCurrencyCount(Currencies::COINS, price + 100);
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr);
+    const glm::vec3 pad = Find("QuickTurn/QuickTurnTrigger")->transform().position();
+    player->GetComponent<NavMeshAgent>()->Warp(pad);
+    player->transform().SetPosition(pad);
+    Run(0.3f);
+    EXPECT_EQ(Block("QuickTurn")->m_UnlockSystem->RemainingCoinValue(), price) << "still inside the delay";
+    Run(1.f);
+    ASSERT_TRUE(Block("QuickTurn")->HasBeenUnlocked());
+    EXPECT_EQ(GameSDK::Instance()->CurrencyManager()->GetCurrencyCount(Currencies::COINS), 100);
+    EXPECT_TRUE(reaches(inPlot));
+    EXPECT_EQ(SettingsStore::Instance()->GetInt("QuickTurnMap", 0), 1);
+    EXPECT_TRUE(Find("BlueConvertor/BlueConvertorTrigger")->activeSelf());
+}
+
+} // namespace
+} // namespace shoreline::test
