@@ -94,7 +94,6 @@ ScriptBindings MakeScriptBindings() {
                                       Time::timeScale = scale;
                                   return {};
                               }};
-    // Opens every map block not bought yet, as the U debug key does.
     // `dev unlock [all|ID]`: every block not bought yet, or one by its id, as if it had been paid for.
     b.devActions["unlock"] = {CheckUnlock, [](const DevAction::Args& args) -> std::string {
                                   MapManager* map = FindObjectOfType<MapManager>();
