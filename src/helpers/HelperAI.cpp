@@ -3,6 +3,7 @@
 #include "helpers/HelperAI.h"
 
 #include "cones/ConeStorage.h"
+#include "cones/ConvertorMachine.h"
 #include "helpers/HelperStates.h"
 #include "lessons/ConePlaceholder.h"
 #include "lessons/CustomerDropPoint.h"
@@ -65,6 +66,10 @@ void HelperAI::HelpConePlacement(DrivingLane& drivingLane, ConeStorage& coneStor
     drivingLane.LaneHasHelperAssigned = true;
     m_AssignedConeStorage = coneStorage;
     ChangeState(HelperState::MOVE_TO_CONE_STORAGE);
+}
+
+void HelperAI::AssigneConvertorMachine(ConvertorMachine* convertorMachine) {
+    m_AssignedConvertorMachine = convertorMachine;
 }
 
 void HelperAI::ResetDrivingLane() {
@@ -187,14 +192,12 @@ void HelperAI::WalkToIdlePoint() {
 }
 
 void HelperAI::WalkToConvertorDrop() {
-    // The convertor machines are not on the beach yet: a coloured lane's job cannot go on.
-    AbandonJob();
-    ChangeState(HelperState::MOVE_TO_IDLE);
+    if (const ConvertorMachine* machine = m_AssignedConvertorMachine.Get()) SetDestination(machine->GetHelperDropPoint());
 }
 
 void HelperAI::WalkToConvertorPickup() {
-    AbandonJob();
-    ChangeState(HelperState::MOVE_TO_IDLE);
+    if (const ConvertorMachine* machine = m_AssignedConvertorMachine.Get())
+        SetDestination(machine->GetHelperPickupPoint());
 }
 
 // Customer job
@@ -303,13 +306,62 @@ void HelperAI::DropConeInPlaceholder() {
 }
 
 void HelperAI::Convertor_DropCone() {
-    AbandonJob();
-    ChangeState(HelperState::MOVE_TO_IDLE);
+    if (ConvertorMachine* machine = m_AssignedConvertorMachine.Get()) {
+        while (machine->HasSpaceInDropZone()) {
+            IStackableItem* cone = TopConeOf(machine->GetConeTypeRequired());
+            if (!cone) break;
+            TakeConeOffStack(*cone);
+            machine->Helper_DropBottleInMachine(*cone);
+        }
+    }
+    // What did not fit (or is not for this machine) goes back to the pool.
+    if (!m_ConesInStackList.empty())
+        ClearConeStack();
+    else
+        _StopHandsOutAnimation();
+    ChangeState(HelperState::WAIT_FOR_CONVERTOR);
+}
+
+void HelperAI::WaitForConvertor() {
+    ConvertorMachine* machine = m_AssignedConvertorMachine.Get();
+    if (!machine) return;
+    if (machine->HasConesAvailableForHelper()) {
+        ChangeState(HelperState::MOVE_TO_CONVERTOR_PICKUP);
+        return;
+    }
+    // Fewer than a full load are ready and no more are coming: with nobody else feeding the machine the
+    // helper would wait for ever, so it takes what there is, or ends the job when there is nothing.
+    const bool moreComing = machine->IsConverting() || !machine->ConesInDropZone().empty();
+    if (moreComing) return;
+    const DrivingLane* lane = m_AssignedDrivingLane.Get();
+    const bool laneNeedsCones = lane && lane->Helper_GetEmptyConePlaceholder();
+    if (machine->HasBottleAvailableForPickup() && laneNeedsCones) {
+        ChangeState(HelperState::MOVE_TO_CONVERTOR_PICKUP);
+        return;
+    }
+    ResetDrivingLane();
+    ChangeState(HelperState::IDLE);
 }
 
 void HelperAI::Convertor_PickupCone() {
-    AbandonJob();
-    ChangeState(HelperState::MOVE_TO_IDLE);
+    if (ConvertorMachine* machine = m_AssignedConvertorMachine.Get()) {
+        m_ConeArrangementCounter = static_cast<int>(m_ConesInStackList.size());
+        while (static_cast<int>(m_ConesInStackList.size()) < MAX_CONES_CARRIED) {
+            IStackableItem* cone = machine->Helper_GetFilledDrinkFromMachine();
+            if (!cone) break;
+            AnimateConeToStack(*cone);
+            m_ConesInStackList.emplace_back(*cone);
+        }
+    }
+    if (!m_ConesInStackList.empty()) {
+        _PlayHandsOutAnimation();
+        ChangeState(HelperState::MOVE_TO_CONE_PLACEHOLDER);
+        return;
+    }
+    // The player took them first.
+    _StopHandsOutAnimation();
+    ResetDrivingLane();
+    ChangeState(HelperState::IDLE);
 }
 
 IStackableItem* HelperAI::TopConeOf(ConeType colour) const {
@@ -477,6 +529,8 @@ void HelperAI::Update() {
         if (CheckWalk() != Walk::Walking) ChangeState(HelperState::IDLE);
         break;
     case HelperState::WAIT_FOR_CONVERTOR:
+        WaitForConvertor();
+        break;
     default:
         break;
     }

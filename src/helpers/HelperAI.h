@@ -18,6 +18,7 @@ class Animator;
 class ConePlaceholder;
 class ConeStorage;
 class CustomerDropPoint;
+class ConvertorMachine;
 class CustomerStackManager;
 class DrivingLane;
 class HelperStates;
@@ -56,7 +57,7 @@ public:
     Ref<ConePlaceholder> m_AssignedConePlaceholder;
     Ref<CustomerDropPoint> m_AssignedCustomerDropPoint;
     // The convertor machine of a coloured lane; kept from one job to the next.
-    Ref<Component> m_AssignedConvertorMachine;
+    Ref<ConvertorMachine> m_AssignedConvertorMachine;
 
     // May be given a new job.
     bool IsAvailable = true;
@@ -77,7 +78,7 @@ public:
     // Jobs, given by the dispatcher while IsAvailable.
     void HelpCustomers(DrivingLane& drivingLane, CustomerDropPoint* customerDropPoint, IACustomer& customer);
     void HelpConePlacement(DrivingLane& drivingLane, ConeStorage& coneStorage);
-    void AssigneConvertorMachine(Component* convertorMachine) { m_AssignedConvertorMachine = convertorMachine; }
+    void AssigneConvertorMachine(ConvertorMachine* convertorMachine);
     // Releases the lane: its helper mark is cleared and the job forgets it.
     void ResetDrivingLane();
 
@@ -149,6 +150,9 @@ private:
     IStackableItem* TopConeOf(ConeType colour) const;
     void TakeConeOffStack(IStackableItem& cone);
     bool CarriesConeFor(const ConePlaceholder& placeholder) const;
+    // At the machine: fetch the converted cones once enough wait, or once the machine has nothing more on
+    // the way for this helper; give the job up when nothing will come or the lane needs nothing more.
+    void WaitForConvertor();
 
     Ref<Transform> m_IdlePoint;
     int m_ConeArrangementCounter = 0;

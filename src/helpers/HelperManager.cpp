@@ -2,6 +2,7 @@
 #include "helpers/HelperManager.h"
 
 #include "cones/ConeStorage.h"
+#include "cones/ConvertorMachine.h"
 #include "core/DevMode.h"
 #include "core/GameSDK.h"
 #include "core/MachinesManager.h"
@@ -150,24 +151,30 @@ bool HelperManager::GiveJob(HelperAI& helper) {
     return true;
 }
 
-void HelperManager::CheckForConvertorMachine(HelperAI& helper, const DrivingLane& lane) const {
+ConvertorMachine* HelperManager::MachineFor(const DrivingLane& lane) const {
     const MachinesManager* machines = m_MachinesManeger.Get();
-    if (!machines) return;
+    if (!machines) return nullptr;
     switch (lane.GetDrivingLaneType()) {
     case DrivingLaneType::NORMAL:
-        break;
+        return nullptr;
     case DrivingLaneType::CONVERTOR_BLUE:
-        helper.AssigneConvertorMachine(machines->GetConvertorMachine_Blue());
-        break;
+        return dynamic_cast<ConvertorMachine*>(machines->GetConvertorMachine_Blue());
     case DrivingLaneType::CONVERTOR_YELLOW:
-        helper.AssigneConvertorMachine(machines->GetConvertorMachine_Yellow());
-        break;
+        return dynamic_cast<ConvertorMachine*>(machines->GetConvertorMachine_Yellow());
     }
+    return nullptr;
+}
+
+void HelperManager::CheckForConvertorMachine(HelperAI& helper, const DrivingLane& lane) const {
+    // A normal lane leaves the last machine in place; its job does not use it.
+    if (lane.GetDrivingLaneType() != DrivingLaneType::NORMAL) helper.AssigneConvertorMachine(MachineFor(lane));
 }
 
 bool HelperManager::CanFillLane(const DrivingLane& lane) const {
-    // Coloured cones come only out of a convertor, and the helpers cannot work the machines yet.
-    return lane.GetDrivingLaneType() == DrivingLaneType::NORMAL;
+    if (lane.GetDrivingLaneType() == DrivingLaneType::NORMAL) return true;
+    // Coloured cones come only out of the lane's convertor, which must be on the open beach.
+    const ConvertorMachine* machine = MachineFor(lane);
+    return machine && machine->gameObject().activeInHierarchy();
 }
 
 bool HelperManager::DebugHireNextHelper() {

@@ -9,6 +9,7 @@
 namespace shoreline {
 
 class ConeStorage;
+class ConvertorMachine;
 class CustomerSpawner;
 class DrivingLane;
 class DrivingLanesManager;
@@ -66,6 +67,7 @@ private:
     // Returns true when the check must end here (a customer job was given).
     bool GiveJob(HelperAI& helper);
     void CheckForConvertorMachine(HelperAI& helper, const DrivingLane& lane) const;
+    ConvertorMachine* MachineFor(const DrivingLane& lane) const;
     // Whether the lane's cones can be brought at all (a coloured lane needs its machine on the beach).
     bool CanFillLane(const DrivingLane& lane) const;
 

@@ -9,8 +9,13 @@
 #include "cash/CoinPouch.h"
 #include "cones/ConeCensus.h"
 #include "cones/ConePool.h"
+#include "cones/ConeStorage.h"
 #include "core/Currencies.h"
 #include "core/CurrencyManager.h"
+#include "helpers/HelperAI.h"
+#include "lessons/CustomerDropPoint.h"
+#include "lessons/CustomerSpawner.h"
+#include "lessons/DrivingLanesManager.h"
 #include "lessons/ConePlaceholder.h"
 #include "lessons/CustomerStates.h"
 #include "lessons/DrivingLane.h"
@@ -18,6 +23,7 @@
 #include "platform/app/GameSession.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
+#include "player/PlayerStackManager.h"
 
 #include <algorithm>
 #include <array>
@@ -82,7 +88,12 @@ public:
                 m_Placeholders.emplace_back(p);
                 p->OnConeAddedDelegateEvent.Add(this, [this, ref] {
                     ++fills;
-                    if (ConePlaceholder* slot = ref.Get()) rewardsDue += slot->m_MoneyRewardCount;
+                    ConePlaceholder* slot = ref.Get();
+                    // A helper's fill pays nothing.
+                    if (slot && FilledByHelper(*slot))
+                        ++helperFills;
+                    else if (slot)
+                        rewardsDue += slot->m_MoneyRewardCount;
                     m_LastFill = Time::time();
                 });
             }
@@ -180,6 +191,9 @@ public:
         int flying = 0;
         for (const auto& [colour, counts] : now.byColour())
             flying += counts[static_cast<size_t>(ConePlace::FLIGHT)];
+        // A helper's carried cones are held, though the census files them as between holders.
+        for (HelperAI* helper : m_Session->engine().FindObjectsOfType<HelperAI>())
+            flying -= static_cast<int>(helper->GetConesInStackList().size());
         maxConesInFlight = std::max(maxConesInFlight, flying);
         if (settled && flying > 0)
             Fault("cones " + when + ": " + std::to_string(flying) + " held by nobody\n" + now.Summary());
@@ -208,6 +222,7 @@ public:
     int spent = 0;
     int pouchValue = 0;
     int fills = 0;
+    int helperFills = 0;
     int rewardsDue = 0;
     int lessons = 0;
     int paid = 0;
@@ -229,6 +244,14 @@ private:
         Ref<DrivingLane> lane;
         int drivesLeft = 0;
     };
+
+    // A helper places its cone from DROP_CONE, on the slot it walked to.
+    bool FilledByHelper(const ConePlaceholder& slot) const {
+        for (const HelperAI* h : m_Session->engine().FindObjectsOfType<HelperAI>())
+            if (h->GetCurrentHelperState() == HelperState::DROP_CONE && h->m_AssignedConePlaceholder.Get() == &slot)
+                return true;
+        return false;
+    }
 
     void WatchCustomers(float time) {
         // New customers walk for seconds before anything happens to them; a look every few frames will do.
@@ -301,6 +324,149 @@ private:
     float m_NextCensus = 0.f;
     float m_LastFill = -1.f;
     int m_LastCoins = 0;
+    long m_Frame = 0;
+};
+
+
+// How long a helper may stay in one state before it counts as stuck. A walk crosses the beach in well under
+// a minute; a helper waits at a convertor for as long as the machine needs; an idle helper counts only
+// while there is work it could be given (the dispatcher looks every 0.3 s).
+inline float HelperStateLimit(HelperState state) {
+    switch (state) {
+    case HelperState::IDLE:
+        return 5.f;
+    case HelperState::WAIT_FOR_CONVERTOR:
+        return 180.f;
+    default:
+        return 60.f;
+    }
+}
+
+// Watches the helpers beside the customers: no helper stays in one state past its limit while work exists
+// for it, and every cone a helper carries is held by that helper alone and not free in the pool. Reads the
+// game as the inspector does; play code never knows it is there.
+class HelperWatch {
+public:
+    struct Helper {
+        Ref<HelperAI> ref;
+        HelperState state = HelperState::IDLE;
+        float since = 0.f;
+        float idleWithWork = 0.f;
+        bool counted = false;
+    };
+
+    void Attach(GameSession& session) { m_Session = &session; }
+
+    // Work the dispatcher could hand out now: a lane short of cones with customers waiting, or a waiting
+    // customer and a lane with an empty queue. Asked without the lanes manager's random pick.
+    bool WorkExists() const {
+        Engine& engine = m_Session->engine();
+        const DrivingLanesManager* lanes = engine.FindObjectOfType<DrivingLanesManager>();
+        if (!lanes) return false;
+        if (lanes->GetLaneWithCustomerWaiting()) return true;
+        bool openLane = false;
+        for (const Ref<DrivingLane>& ref : lanes->m_AllLanesInLevel) {
+            const DrivingLane* lane = ref.Get();
+            if (!lane || !lane->gameObject().activeInHierarchy() || lane->LaneHasHelperAssigned) continue;
+            const CustomerDropPoint* drop = lane->AssignedCustomerDropPoint();
+            openLane = openLane || !drop || !drop->HasCustomersWaitingInQueue();
+        }
+        if (!openLane) return false;
+        const CustomerSpawner* spawner = engine.FindObjectOfType<CustomerSpawner>();
+        if (!spawner) return false;
+        for (const Ref<IACustomer>& ref : spawner->CustomersWaitingList())
+            if (const IACustomer* c = ref.Get(); c && !c->HasHelperAssigned) return true;
+        return false;
+    }
+
+    void AfterFrame() {
+        const float time = Time::time();
+        const float dt = Time::deltaTime();
+        if (++m_Frame % 6 == 0)
+            for (HelperAI* h : m_Session->engine().FindObjectsOfType<HelperAI>())
+                if (std::none_of(helpers.begin(), helpers.end(), [&](const Helper& k) { return k.ref == h; }))
+                    helpers.push_back({Ref<HelperAI>(h), h->GetCurrentHelperState(), time});
+        bool workKnown = false, work = false;
+        for (Helper& k : helpers) {
+            HelperAI* h = k.ref.Get();
+            if (!h) {
+                Fault("a helper vanished in " + EnumName(k.state));
+                continue;
+            }
+            const HelperState state = h->GetCurrentHelperState();
+            if (state != k.state) {
+                ++changes;
+                k.state = state;
+                k.since = time;
+                k.idleWithWork = 0.f;
+                k.counted = false;
+            }
+            float age = time - k.since;
+            if (state == HelperState::IDLE) {
+                if (!workKnown) {
+                    work = WorkExists();
+                    workKnown = true;
+                }
+                k.idleWithWork = work ? k.idleWithWork + dt : 0.f;
+                age = k.idleWithWork;
+            }
+            longest[state] = std::max(longest[state], age);
+            if (age > HelperStateLimit(state) && !k.counted) {
+                k.counted = true;
+                ++stuck;
+                Fault(h->gameObject().name + " has been in " + EnumName(state) + " for " +
+                      std::to_string(static_cast<int>(age)) + " s" +
+                      (state == HelperState::IDLE ? " with work waiting" : ""));
+            }
+        }
+        std::erase_if(helpers, [](const Helper& k) { return !k.ref; });
+        if (time >= m_NextConeCheck) {
+            CheckCarriedCones();
+            m_NextConeCheck = time + 5.f;
+        }
+    }
+
+    // Each carried cone is live, not free in the pool, and in no other holder's list.
+    void CheckCarriedCones() {
+        Engine& engine = m_Session->engine();
+        std::map<const IStackableItem*, std::string> held;
+        for (ConeStorage* storage : engine.FindObjectsOfType<ConeStorage>(true))
+            for (const auto& ref : storage->ConesInStorage())
+                if (ref) held[ref.Get()] = "the storage";
+        for (PlayerStackManager* stack : engine.FindObjectsOfType<PlayerStackManager>(true))
+            for (const auto& ref : stack->m_ActiveStackList)
+                if (ref) held[ref.Get()] = "a player stack";
+        for (ConePlaceholder* p : engine.FindObjectsOfType<ConePlaceholder>(true))
+            if (p->ConeInPlace()) held[p->ConeInPlace()] = "a placeholder";
+        for (HelperAI* h : engine.FindObjectsOfType<HelperAI>()) {
+            for (const Ref<IStackableItem>& ref : h->GetConesInStackList()) {
+                const IStackableItem* cone = ref.Get();
+                if (!cone) {
+                    Fault(h->gameObject().name + " carries a destroyed cone");
+                    continue;
+                }
+                if (ConePool::IsFree(*cone)) Fault(h->gameObject().name + " carries a cone the pool counts as free");
+                auto [it, added] = held.emplace(cone, h->gameObject().name);
+                if (!added) Fault(h->gameObject().name + " carries a cone also held by " + it->second);
+                ++conesSeenCarried;
+            }
+        }
+    }
+
+    void Fault(const std::string& text) {
+        if (faults.size() < 20) faults.push_back(text);
+    }
+
+    std::vector<Helper> helpers;
+    std::map<HelperState, float> longest;
+    std::vector<std::string> faults;
+    int stuck = 0;
+    int changes = 0;
+    int conesSeenCarried = 0;
+
+private:
+    GameSession* m_Session = nullptr;
+    float m_NextConeCheck = 0.f;
     long m_Frame = 0;
 };
 

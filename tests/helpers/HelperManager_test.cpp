@@ -144,3 +144,41 @@ TEST_F(HelperManagerTest, AHelperThatCannotReachALaneIsGivenAnotherOne) {
 
 } // namespace
 } // namespace shoreline::test
+
+namespace shoreline::test {
+namespace {
+
+// The shipped beach: the dispatcher is in the scene with its posts at the upgrade counter.
+TEST(ShippedBeach, TheDispatcherHiresAtTheUpgradeCountersPosts) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("shoreline-helpers-beach-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        GameSession session(SessionOptions{dir, Paths::AssetsDir(), 3, 0});
+        ASSERT_TRUE(session.Start()) << session.error();
+        for (int i = 0; i < 90; ++i)
+            session.Step(1.f / 60.f);
+        auto* manager = session.engine().FindObjectOfType<HelperManager>();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->m_HelperPrefab.Get(), nullptr);
+        EXPECT_FALSE(manager->m_HelperPrefab->gameObject().activeSelf()) << "the template is never a helper";
+        const char* posts[] = {"UpgradeCounter/Content/HelperPost1", "UpgradeCounter/Content/HelperPost2",
+                               "UpgradeCounter/Content/HelperPost3"};
+        EXPECT_EQ(manager->m_HelperONEPosition.Get(), &session.engine().FindByPath(posts[0])->transform());
+        EXPECT_EQ(manager->m_HelperTWOPosition.Get(), &session.engine().FindByPath(posts[1])->transform());
+        EXPECT_EQ(manager->m_HelperTHREEPosition.Get(), &session.engine().FindByPath(posts[2])->transform());
+        EXPECT_NE(manager->m_ConeStorage.Get(), nullptr);
+        EXPECT_NE(manager->m_CustomerSpawner.Get(), nullptr);
+        EXPECT_NE(manager->m_DrivingLanesManager.Get(), nullptr);
+        ASSERT_TRUE(manager->DebugHireNextHelper());
+        ASSERT_NE(manager->HelperONE(), nullptr);
+        EXPECT_LT(glm::distance(manager->HelperONE()->transform().position(),
+                                manager->m_HelperONEPosition->position()),
+                  0.5f);
+        EXPECT_EQ(session.engine().FindObjectsOfType<HelperAI>().size(), 1u);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace shoreline::test
