@@ -265,3 +265,48 @@ TEST_F(HelperAITest, LeftOverConesGoBackToThePoolWhenTheLaneIsFull) {
 
 } // namespace
 } // namespace shoreline::test
+
+namespace shoreline::test {
+namespace {
+
+TEST_F(HelperSceneTest, ABlueLaneIsFilledThroughTheConvertorRoundTrip) {
+    Boot();
+    HoldDispatcher();
+    HelperAI* helper = Hire(1).at(0);
+    auto* lane3 = At<DrivingLane>("Lane3");
+    auto* machine = At<ConvertorMachine>("BlueConvertor");
+    ASSERT_TRUE(lane3 && machine);
+    ASSERT_EQ(lane3->GetDrivingLaneType(), DrivingLaneType::CONVERTOR_BLUE);
+    ConePool* pool = ConePool::FromScene();
+    const ConeCensus before = ConeCensus::Take(*pool);
+    const size_t trail = Record(*helper);
+    size_t droppedInMachine = 0, pickedUp = 0;
+    helper->m_HelperStateManager->OnHelperStateChanged.Add(this, [&](S s) {
+        if (s == S::WAIT_FOR_CONVERTOR && droppedInMachine == 0) droppedInMachine = machine->ConesInDropZone().size() + 1;
+        if (s == S::MOVE_TO_CONE_PLACEHOLDER && pickedUp == 0) pickedUp = helper->GetConesInStackList().size();
+    });
+    helper->AssigneConvertorMachine(machine);
+    helper->HelpConePlacement(*lane3, *storage);
+    ASSERT_GT(RunUntil([&] { return Trail(trail).size() > 1 && helper->GetCurrentHelperState() == S::IDLE; }, 180.f),
+              0.f)
+        << "still in " << EnumName(helper->GetCurrentHelperState());
+    const std::vector<S> first(Trail(trail).begin(), Trail(trail).begin() + 10);
+    EXPECT_EQ(first, (std::vector<S>{S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::MOVE_TO_CONVERTOR_DROP,
+                                     S::DROP_IN_CONVERTOR, S::WAIT_FOR_CONVERTOR, S::MOVE_TO_CONVERTOR_PICKUP,
+                                     S::PICKUP_CONVERTOR, S::MOVE_TO_CONE_PLACEHOLDER, S::DROP_CONE}));
+    EXPECT_GT(droppedInMachine, 0u);
+    EXPECT_EQ(pickedUp, 5u) << "a full load of converted cones";
+    EXPECT_EQ(FilledSlots(*lane3), 8);
+    for (const auto& slot : lane3->m_ConePlaceholdersInLane)
+        EXPECT_EQ(slot->ConeInPlace()->GetConeType(), ConeType::BLUE);
+    EXPECT_EQ(std::count(Trail(trail).begin(), Trail(trail).end(), S::PICKUP_CONVERTOR), 2)
+        << "five, then the last three although fewer than five were ready";
+    EXPECT_FALSE(lane3->LaneHasHelperAssigned);
+    const ConeCensus after = ConeCensus::Take(*pool);
+    EXPECT_TRUE(after.ProblemsSince(before).empty()) << after.Summary();
+    EXPECT_EQ(after.Count(ConeType::BLUE, ConePlace::PLACEHOLDER), 8);
+    helper->m_HelperStateManager->OnHelperStateChanged.Remove(this);
+}
+
+} // namespace
+} // namespace shoreline::test

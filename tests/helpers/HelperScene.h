@@ -6,6 +6,7 @@
 #include "cones/ConeCensus.h"
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"
+#include "cones/ConvertorMachine.h"
 #include "helpers/HelperAI.h"
 #include "helpers/HelperManager.h"
 #include "helpers/HelperStates.h"
