@@ -1,6 +1,7 @@
 // Lane readiness from placed cones, lessons left, the car start and the cone take-back after the last lesson.
 #include "lessons/DrivingLane.h"
 
+#include "platform/base/Log.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -8,6 +9,21 @@
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(DrivingLane);
+
+void DrivingLane::Awake() {
+    // A convertor lane's slot asking for another colour could never be filled by its helpers, who bring
+    // only the machine's cones: the slot takes the lane's colour, before it shows its marker at start.
+    const std::optional<ConeType> colour = ConeTypeOfLane(m_DrivingLaneType);
+    if (!colour) return;
+    for (const Ref<ConePlaceholder>& ref : m_ConePlaceholdersInLane) {
+        ConePlaceholder* placeholder = ref.Get();
+        if (!placeholder || placeholder->m_ConeTypeRequired == *colour) continue;
+        Log::Warn("DrivingLane " + gameObject().Path() + ": slot " + placeholder->gameObject().Path() + " asks for " +
+                  EnumName(placeholder->m_ConeTypeRequired) + " on a " + EnumName(m_DrivingLaneType) +
+                  " lane; it takes " + EnumName(*colour));
+        placeholder->m_ConeTypeRequired = *colour;
+    }
+}
 
 void DrivingLane::Start() {
     m_MaxNumberOfDrivesToGive = 2;

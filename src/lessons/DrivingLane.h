@@ -67,6 +67,7 @@ public:
     void DebugAddCustomer() { m_HasCustomerWaiting = true; }
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
