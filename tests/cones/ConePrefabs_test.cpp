@@ -1,11 +1,13 @@
 // The shipped cone, storage and placeholder prefabs load strictly and work together in a small scene.
 #include "cones/ConeSceneFixture.h"
 #include "cones/ConvertorWorkAnimation.h"
+#include "cones/LinkedUpgradeZone.h"
 #include "platform/data/SceneLoader.h"
 #include "player/IZoneTrigger.h"
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace shoreline::test {
 namespace {
@@ -20,7 +22,8 @@ protected:
         const std::filesystem::path shipped =
             std::filesystem::path(SHORELINE_SOURCE_DIR) / "assets" / "prefabs";
         for (const char* name :
-             {"cone", "cone_blue", "cone_green", "cone_yellow", "cone_storage", "cone_placeholder", "convertor"})
+             {"cone", "cone_blue", "cone_green", "cone_yellow", "cone_storage", "cone_placeholder", "convertor_blue",
+              "convertor_yellow", "linked_upgrade_zone"})
             std::filesystem::copy_file(shipped / (std::string(name) + ".json"),
                                        assets / "prefabs" / (std::string(name) + ".json"));
     }
@@ -61,7 +64,7 @@ TEST_F(ConePrefabsTest, APoolStorageAndPlaceholderBuiltFromThePrefabsRunTheConeL
     ConeStorage* storage = ConeStorage::Instance();
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->ConesInStorage().size(), 8u);
-    EXPECT_EQ(storage->m_Arrangements.size(), 24u);
+    EXPECT_EQ(storage->m_Arrangements.size(), 40u) << "room for 8 cones a level up to level 5";
 
     auto* slot = engine->FindByPath("Slot")->GetComponent<ConePlaceholder>();
     ASSERT_NE(slot, nullptr);
@@ -81,7 +84,7 @@ TEST_F(ConePrefabsTest, APoolStorageAndPlaceholderBuiltFromThePrefabsRunTheConeL
     EXPECT_TRUE(ConeCensus::Take(*pool).problems().empty());
 }
 
-TEST_F(ConePrefabsTest, TheConvertorPrefabConvertsToItsColourWithTheWorkingLookAndAYellowOverride) {
+TEST_F(ConePrefabsTest, TheConvertorPrefabsConvertToTheirColourWithTheWorkingLookAndALinkedZoneOfTheirOwn) {
     std::ofstream(assets / "scenes" / "convertors.json") << R"({"objects": [
         {"id": "pooled", "name": "PooledCones"},
         {"id": "pool", "name": "ConePool", "components": [{"type": "ConePool", "m_Parent": "pooled", "m_Configs": [
@@ -89,10 +92,8 @@ TEST_F(ConePrefabsTest, TheConvertorPrefabConvertsToItsColourWithTheWorkingLookA
             {"ConeType": "BLUE", "ConePrefab": {"prefab": "cone_blue"}},
             {"ConeType": "YELLOW", "ConePrefab": {"prefab": "cone_yellow"}}]}]},
         {"name": "WorldPool", "components": [{"type": "WorldPool", "m_ConePool": "pool"}]},
-        {"id": "blue", "prefab": "convertor", "name": "BlueConvertor", "position": [0, 0, 0]},
-        {"id": "yellow", "prefab": "convertor", "name": "YellowConvertor", "position": [0, 0, 12],
-         "overrides": [{"type": "ConvertorMachine", "m_ConeTypeProduction": "YELLOW"},
-                       {"path": "Rotor/BladeA", "type": "MeshRenderer", "color": [1, 0.85, 0.1, 1]}]}
+        {"id": "blue", "prefab": "convertor_blue", "name": "BlueConvertor", "position": [0, 0, 0]},
+        {"id": "yellow", "prefab": "convertor_yellow", "name": "YellowConvertor", "position": [0, 0, 16]}
     ]})";
     SceneLoader loader(assets);
     std::string error;
@@ -102,6 +103,7 @@ TEST_F(ConePrefabsTest, TheConvertorPrefabConvertsToItsColourWithTheWorkingLookA
     ASSERT_NE(pool, nullptr);
     const ConeCensus start = ConeCensus::Take(*pool);
 
+    std::set<std::string> keys;
     for (const char* name : {"BlueConvertor", "YellowConvertor"}) {
         SCOPED_TRACE(name);
         GameObject* go = engine->FindByPath(name);
@@ -131,6 +133,15 @@ TEST_F(ConePrefabsTest, TheConvertorPrefabConvertsToItsColourWithTheWorkingLookA
         ASSERT_EQ(machine->ConesInPickupZone().size(), 2u);
         for (const auto& cone : machine->ConesInPickupZone())
             EXPECT_EQ(cone->GetConeType(), machine->GetConeTypeProduction());
+        // Its own linked zone, with keys of its own, sizes it.
+        auto* zone = dynamic_cast<LinkedUpgradeZone*>(machine->m_LinkedUpgradeZone.Get());
+        ASSERT_NE(zone, nullptr);
+        EXPECT_FALSE(zone->KEY_UPRGADE_ITEM_NAME.empty());
+        EXPECT_NE(zone->KEY_UPRGADE_ITEM_NAME, zone->KEY_UPRGADE_ITEM_REMAINING_COST);
+        keys.insert(zone->KEY_UPRGADE_ITEM_NAME);
+        keys.insert(zone->KEY_UPRGADE_ITEM_REMAINING_COST);
+        EXPECT_EQ(zone->GetLevelOfUpgrade(), 1);
+        EXPECT_EQ(zone->m_CostText->text, std::to_string(zone->PriceOfLevel(1)));
         // The player's zones sit on the zone-trigger layer and name their machine's zones.
         for (const char* pad : {"DropPad/Zone", "PickupPad/Zone"}) {
             GameObject* zone = go->transform().Find(pad) ? &go->transform().Find(pad)->gameObject() : nullptr;
@@ -142,6 +153,7 @@ TEST_F(ConePrefabsTest, TheConvertorPrefabConvertsToItsColourWithTheWorkingLookA
     }
     EXPECT_EQ(engine->FindByPath("YellowConvertor")->GetComponent<ConvertorMachine>()->GetConeTypeProduction(),
               ConeType::YELLOW);
+    EXPECT_EQ(keys.size(), 4u) << "no two zones share a key";
     const ConeCensus end = ConeCensus::Take(*pool);
     EXPECT_TRUE(end.ProblemsSince(start).empty()) << end.Summary();
     EXPECT_EQ(end.Count(ConeType::BLUE, ConePlace::MACHINE), 2);
