@@ -1,6 +1,7 @@
 // Entry point of the game executable: the engine's app plus what the game adds to it
 // (debug mode, the autoplay bot, the names scenario scripts may use, and the key index `save show` lists).
 #include "autoplay/AutoplayDriver.h"
+#include "cones/ConeCensusWatch.h"
 #include "core/Currencies.h"
 #include "core/CurrencyManager.h"
 #include "core/DevMode.h"
@@ -124,6 +125,8 @@ ScriptBindings MakeScriptBindings() {
                                      upgrades->IncrementUpgradableLevel(upgrade);
                                  return {};
                              }};
+    // The first call starts watching the cones; each later one fails if any cone was lost or doubled since.
+    b.devActions["census"] = {nullptr, [](const DevAction::Args&) { return ConeCensusWatch::DevCheck(); }};
     return b;
 }
 

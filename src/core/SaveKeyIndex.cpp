@@ -44,6 +44,12 @@ std::vector<KnownSaveKey> SaveKeyIndex() {
     add(Store::Settings, PauseMenu::KEY_SETTINGS_FULLSCREEN, "nothing (the window's own choice)");
     add(Store::Settings, PauseMenu::KEY_SETTINGS_SHADOWS, "1 (on)");
     add(Store::Settings, PauseMenu::KEY_SETTINGS_VIBRATION, "1 (on)");
+    // The linked upgrade zones' keys, as the game scene names them.
+    for (const char* station : {"CONE_STORAGE", "BLUE_CONVERTOR", "YELLOW_CONVERTOR"}) {
+        add(Store::Settings, std::string("KEY_") + station + "_UPGRADE_LEVEL", "1");
+        add(Store::Settings, std::string("KEY_") + station + "_UPGRADE_REMAINING_COST",
+            "nothing (the next level's full price)");
+    }
     return keys;
 }
 

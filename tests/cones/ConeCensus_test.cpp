@@ -1,5 +1,6 @@
 // The cone census: a whole loop of storage, stack, placeholders, lessons and take-back keeps every cone
 // in exactly one place, and each kind of fault that loses or duplicates a cone is reported.
+#include "cones/ConeCensusWatch.h"
 #include "cones/ConeSceneFixture.h"
 
 namespace shoreline::test {
@@ -129,6 +130,22 @@ TEST_F(ConeCensusTest, PoolGrowthByWholeBatchesIsNoLoss) {
     EXPECT_EQ(after.Total(ConeType::BLUE), 100);
     EXPECT_EQ(after.Count(ConeType::BLUE, ConePlace::FLIGHT), 51) << "active and held by nobody";
     EXPECT_TRUE(after.ProblemsSince(before).empty());
+}
+
+TEST_F(ConeCensusTest, TheWatchStartsQuietlyAndThenReportsAFaultSeenInAnyFrameSince) {
+    Build();
+    EXPECT_EQ(ConeCensusWatch::DevCheck(), "") << "the first call only starts the watch";
+    Seconds(0.5f);
+    EXPECT_EQ(ConeCensusWatch::DevCheck(), "");
+    // A fault that lasts one frame only is still reported later.
+    IStackableItem& stored = *storage.storage->ConesInStorage()[0];
+    stored.gameObject().SetActive(false);
+    Frame();
+    stored.gameObject().SetActive(true);
+    Seconds(0.5f);
+    const std::string report = ConeCensusWatch::DevCheck();
+    EXPECT_NE(report.find("cone census broken in 1 of"), std::string::npos) << report;
+    EXPECT_NE(report.find("free in the pool"), std::string::npos) << report;
 }
 
 } // namespace
