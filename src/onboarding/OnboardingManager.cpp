@@ -139,8 +139,12 @@ void OnboardingManager::CloseArrow() {
 }
 
 void OnboardingManager::StorePayload() {
-    if (DBManager* db = m_DBManager.Get())
+    // Written through at once: a step is rare, and a crash right after one must not hand the player the
+    // same step (and its analytics event) again.
+    if (DBManager* db = m_DBManager.Get()) {
         db->SetPayload(std::string(ONBOARDING_STATE_KEY), m_CurrentOnboardingState);
+        db->CommitDB();
+    }
 }
 
 } // namespace shoreline

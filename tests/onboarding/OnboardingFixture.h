@@ -147,9 +147,9 @@ protected:
             if (e.id.rfind("Tutorial_", 0) == 0) ids.push_back(e.id);
         return ids;
     }
-    // The position as written to disk.
+    // The position as on disk now, with no commit asked for: each step is written through, so a crash
+    // right after it keeps it.
     std::optional<OnboardingManager::Payload> StoredPosition() {
-        game.db->CommitDB();
         for (auto& [key, value] : SaveFileOnDisk())
             if (key == SaveKeys::ONBOARDING_STATE_KEY) {
                 OnboardingManager::Payload p{-1, false};
