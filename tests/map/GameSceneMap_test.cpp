@@ -19,6 +19,8 @@
 #include "player/PlayerController.h"
 #include "presentation/CameraManager.h"
 
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -152,6 +154,29 @@ TEST_F(GameSceneMapTest, BuyingQuickTurnByStandingOpensAPathIntoItsPlot) {
     EXPECT_TRUE(reaches(inPlot));
     EXPECT_EQ(SettingsStore::Instance()->GetInt("QuickTurnMap", 0), 1);
     EXPECT_TRUE(Find("BlueConvertor/BlueConvertorTrigger")->activeSelf());
+}
+
+// The zones of a block that popped in are touched like any other, once the pop-in is over: the colliders
+// under it entered the physics world while the block was shrinking to nothing.
+TEST_F(GameSceneMapTest, TheZonesOfABlockThatPoppedInAreTouched) {
+    Block("QuickTurn")->Unlock();
+    Run(2.f); // the pop-in and the camera shot are over
+    GameObject* dropPoint = Find("QuickTurn/Content/QuickTurnLaneDropPoint");
+    ASSERT_NE(dropPoint, nullptr);
+    std::vector<Collider*> colliders;
+    dropPoint->GetComponentsInChildren<Collider>(colliders);
+    const Collider* zone = nullptr;
+    for (const Collider* c : colliders)
+        if (c->isTrigger) zone = c;
+    ASSERT_NE(zone, nullptr) << "the drop point has no trigger zone";
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr);
+    const glm::vec3 at = zone->transform().position();
+    player->GetComponent<NavMeshAgent>()->Warp(at);
+    player->transform().SetPosition(at);
+    Run(0.2f);
+    EXPECT_TRUE(session->engine().GetModule<PhysicsWorld>().AreTriggerPairOverlapping(
+        *player->GetComponent<CapsuleCollider>(), *zone));
 }
 
 } // namespace
