@@ -6,7 +6,10 @@
 #include "core/CurrencyManager.h"
 #include "core/GameSDK.h"
 #include "map/UnlockMapBlockSystem.h"
+#include "platform/physics/Collider.h"
 #include "platform/tween/Tweens.h"
+
+#include <vector>
 
 namespace shoreline {
 
@@ -66,7 +69,15 @@ void BaseMapBlock::PopIn() {
         Transform* target = t.Get();
         if (!target) continue;
         target->localScale = glm::vec3(0.f);
-        Tweens::Scale(t, 1.f, kPopInSeconds).SetEase(Ease::OutBack);
+        // Colliders take their size when they enter the physics world, which here is at scale 0: give them
+        // their full size once the pop-in ends, or the block's zones and counters would never be touched.
+        Tweens::Scale(t, 1.f, kPopInSeconds).SetEase(Ease::OutBack).OnComplete([t] {
+            Transform* grown = t.Get();
+            if (!grown) return;
+            std::vector<Collider*> colliders;
+            grown->gameObject().GetComponentsInChildren<Collider>(colliders);
+            for (Collider* c : colliders) c->Refresh();
+        });
     }
 }
 

@@ -156,8 +156,8 @@ TEST_F(GameSceneMapTest, BuyingQuickTurnByStandingOpensAPathIntoItsPlot) {
     EXPECT_TRUE(Find("BlueConvertor/BlueConvertorTrigger")->activeSelf());
 }
 
-// The zones of a block that popped in are touched like any other, once the pop-in is over: the colliders
-// under it entered the physics world while the block was shrinking to nothing.
+// The zones of a block bought in play are touched like any other once its pop-in is over: their colliders
+// entered the physics world at scale 0 and, until refreshed, met the player only at their very centre.
 TEST_F(GameSceneMapTest, TheZonesOfABlockThatPoppedInAreTouched) {
     Block("QuickTurn")->Unlock();
     Run(2.f); // the pop-in and the camera shot are over
@@ -171,7 +171,11 @@ TEST_F(GameSceneMapTest, TheZonesOfABlockThatPoppedInAreTouched) {
     ASSERT_NE(zone, nullptr) << "the drop point has no trigger zone";
     PlayerController* player = PlayerController::Instance();
     ASSERT_NE(player, nullptr);
-    const glm::vec3 at = zone->transform().position();
+    // Off the zone's centre: a zone left at its shrunk size still meets a player standing dead centre.
+    glm::vec3 centre, halfExtents;
+    glm::quat rotation;
+    zone->GetWorldBox(centre, rotation, halfExtents);
+    const glm::vec3 at = centre + rotation * glm::vec3(halfExtents.x * 0.6f, 0.f, 0.f);
     player->GetComponent<NavMeshAgent>()->Warp(at);
     player->transform().SetPosition(at);
     Run(0.2f);
