@@ -4,6 +4,7 @@
 
 #include "core/CurrencyManager.h"
 #include "core/GameSDK.h"
+#include "platform/audio/Audio.h"
 #include "platform/base/Log.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
@@ -106,6 +107,7 @@ void LinkedUpgradeZone::StoreNextLevel() {
         store->SetInt(KEY_UPRGADE_ITEM_NAME, level);
     m_TotalCost = PriceOfLevel(level);
     m_Payment.SetRemaining(m_TotalCost);
+    Audio::Play(Sound::Purchase);
 }
 
 void LinkedUpgradeZone::OnPurchaseCompleted() {

@@ -2,6 +2,8 @@
 // applied and stored in the same click, and applied again from the store at start.
 #include "menus/PauseMenu.h"
 
+#include "platform/ui/UIEventSystem.h"
+
 #include "platform/app/AppControls.h"
 #include "platform/audio/Audio.h"
 #include "platform/object/GameObject.h"
@@ -104,20 +106,31 @@ void PauseMenu::ChangeState(MenuState state) {
     auto show = [](const Ref<GameObject>& ref, bool on) {
         if (GameObject* go = ref.Get(); go && !go->IsDestroyed() && go->activeSelf() != on) go->SetActive(on);
     };
+    // Each page holds the keys and the gamepad while it shows: arrows and the d-pad move the focus, Enter and
+    // A press, Esc and B go back (from the settings to the pause page, from there back to the game).
+    UIEventSystem& events = UIEventSystem::Current();
+    auto release = [&](const Ref<GameObject>& ref) {
+        if (GameObject* go = ref.Get()) events.PopFocusScope(*go);
+    };
     switch (state) {
     case MenuState::HIDDEN:
+        release(m_SettingsPanel);
+        release(m_PausePanel);
         show(m_Root, false);
         break;
     case MenuState::PAUSE:
+        release(m_SettingsPanel);
         show(m_Root, true);
         show(m_PausePanel, true);
         show(m_SettingsPanel, false);
+        if (GameObject* page = m_PausePanel.Get()) events.PushFocusScope(*page, [this] { Resume(); });
         break;
     case MenuState::SETTINGS:
         show(m_Root, true);
         show(m_PausePanel, false);
         show(m_SettingsPanel, true);
         RefreshLabels();
+        if (GameObject* page = m_SettingsPanel.Get()) events.PushFocusScope(*page, [this] { CloseSettings(); });
         break;
     }
 }

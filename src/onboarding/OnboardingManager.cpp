@@ -4,6 +4,7 @@
 #include "core/DBManager.h"
 #include "core/GameSDK.h"
 #include "onboarding/OnboardingInteraction.h"
+#include "platform/audio/Audio.h"
 #include "platform/object/GameObject.h"
 #include "platform/store/SettingsStore.h"
 
@@ -65,6 +66,7 @@ bool OnboardingManager::IsTargetWaitingForStation() const {
 void OnboardingManager::InteractionComplete(bool nextInteractionStatus) {
     if (IsFinished()) return;
     CloseArrow();
+    Audio::Play(Sound::TutorialStep);
     Payload& s = m_CurrentOnboardingState;
     ++s.InteractionNumber;
     s.InteractionStatus = nextInteractionStatus;

@@ -3,6 +3,7 @@
 
 #include "core/CurrencyManager.h"
 #include "core/GameSDK.h"
+#include "platform/audio/Audio.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "upgrades/CostFunctions.h"
@@ -59,6 +60,7 @@ void UpgradeItemUI::HandleUpgradeBtnClick() {
     // the level, never the coins' loss without the level.
     panel->HandleUpgrade(m_Upgradable);
     ledger->ReduceCurrencyCountBy(Currencies::COINS, price);
+    Audio::Play(Sound::Purchase);
     UpdateUI();
 }
 

@@ -17,6 +17,8 @@
 #include "platform/ui/Text.h"
 #include "presentation/HapticManager.h"
 
+#include "platform/ui/UIEventSystem.h"
+#include "platform/input/KeyCode.h"
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -130,6 +132,30 @@ TEST_F(PauseMenuTest, ShowsWhilePausedAndResumeHidesIt) {
     EXPECT_EQ(Time::timeScale, 1.f);
     EXPECT_EQ(menu->GetState(), PauseMenu::MenuState::HIDDEN);
     EXPECT_FALSE(menu->m_Root->activeSelf());
+}
+
+TEST_F(PauseMenuTest, TheKeyboardWorksTheMenuWithoutAPointer) {
+    auto tap = [&](KeyCode key) {
+        Input::State().SetKey(key, true);
+        Frame();
+        Input::State().SetKey(key, false);
+        Frame();
+    };
+    AppControls::SetPaused(true);
+    Frame();
+    ASSERT_EQ(menu->GetState(), PauseMenu::MenuState::PAUSE);
+    EXPECT_EQ(UIEventSystem::Current().FocusedButton(), menu->m_ResumeButton.Get()) << "the first button has focus";
+    tap(KeyCode::DownArrow);
+    EXPECT_EQ(UIEventSystem::Current().FocusedButton(), menu->m_SettingsButton.Get());
+    tap(KeyCode::Return);
+    ASSERT_EQ(menu->GetState(), PauseMenu::MenuState::SETTINGS);
+    ASSERT_NE(UIEventSystem::Current().FocusedButton(), nullptr) << "the settings page takes the keys";
+    tap(KeyCode::GamepadB);
+    EXPECT_EQ(menu->GetState(), PauseMenu::MenuState::PAUSE) << "back leaves the settings for the pause page";
+    tap(KeyCode::GamepadB);
+    EXPECT_EQ(menu->GetState(), PauseMenu::MenuState::HIDDEN) << "back from the pause page resumes";
+    EXPECT_FALSE(AppControls::Paused());
+    EXPECT_EQ(UIEventSystem::Current().FocusedButton(), nullptr);
 }
 
 TEST_F(PauseMenuTest, SettingsApplyAtOnceAreStoredAndComeBackOnTheNextStart) {
