@@ -6,7 +6,6 @@
 #include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
-#include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"
 #include "presentation/RadialMeter.h"
 
@@ -72,11 +71,7 @@ int ConeStorage::LinkedLevel() const {
     return zone ? zone->GetLevelOfUpgrade() : 1;
 }
 
-PlayerStackManager* ConeStorage::PlayerStack() {
-    if (PlayerController* player = PlayerController::Instance())
-        if (PlayerStackManager* stack = player->PlayerStackManager()) return stack;
-    return FindObjectOfType<PlayerStackManager>();
-}
+PlayerStackManager* ConeStorage::PlayerStack() { return PlayerStackManager::OfPlayer(); }
 
 void ConeStorage::BeginZoneInteraction() { m_StartTransfer = true; }
 

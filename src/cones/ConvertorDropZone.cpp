@@ -3,22 +3,13 @@
 
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
-#include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"
 
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(ConvertorDropZone);
 
-namespace {
-PlayerStackManager* FindPlayerStack() {
-    if (PlayerController* player = PlayerController::Instance())
-        if (PlayerStackManager* stack = player->PlayerStackManager()) return stack;
-    return FindObjectOfType<PlayerStackManager>();
-}
-} // namespace
-
-void ConvertorDropZone::Start() { m_PlayerStackManager = FindPlayerStack(); }
+void ConvertorDropZone::Start() { m_PlayerStackManager = PlayerStackManager::OfPlayer(); }
 
 void ConvertorDropZone::StopBottleTrasnfer() {
     m_StartTransfer = false;
@@ -35,7 +26,7 @@ void ConvertorDropZone::Update() {
 
 void ConvertorDropZone::TransferCone() {
     PlayerStackManager* stack = m_PlayerStackManager.Get();
-    if (!stack) stack = (m_PlayerStackManager = FindPlayerStack()).Get();
+    if (!stack) stack = (m_PlayerStackManager = PlayerStackManager::OfPlayer()).Get();
     ConvertorMachine* machine = m_ConvertorMachine.Get();
     if (stack && machine && !stack->m_ActiveStackList.empty() && machine->HasSpaceInDropZone()) {
         if (IStackableItem* cone = stack->GetItemFromStack(machine->GetConeTypeRequired())) {

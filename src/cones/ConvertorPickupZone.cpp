@@ -3,22 +3,13 @@
 
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
-#include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"
 
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(ConvertorPickupZone);
 
-namespace {
-PlayerStackManager* FindPlayerStack() {
-    if (PlayerController* player = PlayerController::Instance())
-        if (PlayerStackManager* stack = player->PlayerStackManager()) return stack;
-    return FindObjectOfType<PlayerStackManager>();
-}
-} // namespace
-
-void ConvertorPickupZone::Start() { m_PlayerStackManager = FindPlayerStack(); }
+void ConvertorPickupZone::Start() { m_PlayerStackManager = PlayerStackManager::OfPlayer(); }
 
 void ConvertorPickupZone::StartPickingUp() {
     m_HasPlayerAvailable = true;
@@ -51,7 +42,7 @@ void ConvertorPickupZone::CheckForBottles() {
 
 void ConvertorPickupZone::PickupBottle() {
     PlayerStackManager* stack = m_PlayerStackManager.Get();
-    if (!stack) stack = (m_PlayerStackManager = FindPlayerStack()).Get();
+    if (!stack) stack = (m_PlayerStackManager = PlayerStackManager::OfPlayer()).Get();
     ConvertorMachine* machine = m_RefillStationManager.Get();
     // A full stack takes nothing; the zone keeps trying while the player stays.
     if (stack && machine && !stack->HasReachedMaxLimit)

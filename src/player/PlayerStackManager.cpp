@@ -2,6 +2,7 @@
 #include "player/PlayerStackManager.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/object/Engine.h"
 #include "platform/tween/Tweens.h"
 #include "player/PlayerController.h"
 #include "presentation/HapticManager.h"
@@ -20,6 +21,12 @@ constexpr const char* kCarry = "Carry";
 constexpr int kCarryLayer = 1;
 constexpr int kCapacityPerLevel = 2;
 } // namespace
+
+PlayerStackManager* PlayerStackManager::OfPlayer() {
+    if (PlayerController* player = PlayerController::Instance())
+        if (PlayerStackManager* stack = player->PlayerStackManager()) return stack;
+    return FindObjectOfType<PlayerStackManager>();
+}
 
 void PlayerStackManager::Start() {
     m_GetUpgrades = GetUpgrades::Instance();

@@ -16,6 +16,9 @@ class GetUpgrades;
 class PlayerStackManager : public Component {
     SHORELINE_COMPONENT_TYPE(PlayerStackManager)
 public:
+    // The player's own stack (stations that hand cones to the player look it up once at start).
+    static PlayerStackManager* OfPlayer();
+
     Ref<Transform> m_StackParent;
     float m_UpwardsDelta = 0.f;
     int m_StartingCapacity = 0;
