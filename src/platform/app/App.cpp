@@ -141,6 +141,16 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         Log::Shutdown();
         return status;
     }
+    // Refused before any store opens: nothing of the player's is touched for a run nobody could see.
+    if (!options.headless && options.screenshot.empty() && options.frames < 0 && options.seconds < 0 &&
+        InvisibleVideoDriver()) {
+        std::fprintf(stderr,
+                     "shoreline: SDL_VIDEODRIVER=%s shows no window, so this run would never end.\n"
+                     "Unset it to play in a window, or run with --headless and --frames N or --seconds S.\n",
+                     std::getenv("SDL_VIDEODRIVER"));
+        Log::Shutdown();
+        return 1;
+    }
     GameSession session(sessionOptions);
     if (auto problem = session.StoreProblem()) {
         std::fprintf(stderr, "shoreline: cannot use the data dir %s: %s\n", options.dataDir.c_str(), problem->c_str());
@@ -156,16 +166,6 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     std::unique_ptr<FrameDriver> driver = MakeAutoplay(options, hooks, session);
     InputModule::Ensure();
     std::unique_ptr<Window> window;
-    if (!options.headless && options.screenshot.empty() && options.frames < 0 && options.seconds < 0 &&
-        InvisibleVideoDriver()) {
-        std::fprintf(stderr,
-                     "shoreline: SDL_VIDEODRIVER=%s shows no window, so this run would never end.\n"
-                     "Unset it to play in a window, or run with --headless and --frames N or --seconds S.\n",
-                     std::getenv("SDL_VIDEODRIVER"));
-        session.Quit();
-        Log::Shutdown();
-        return 1;
-    }
     if (!options.headless || !options.screenshot.empty()) {
         // A headless screenshot still needs GL: the offscreen driver gives it without a display.
         if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
