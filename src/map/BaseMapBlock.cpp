@@ -8,6 +8,7 @@
 #include "map/UnlockMapBlockSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tweens.h"
+#include "presentation/FeedbackCues.h"
 
 #include <vector>
 
@@ -55,6 +56,8 @@ void BaseMapBlock::Unlock() {
     // After the listeners: the navigation rebuild they run must see the block's obstacles at full size,
     // not shrunk to nothing for the pop-in. Nothing is drawn in between.
     PopIn();
+    GameObject* display = m_DisplayParent.Get();
+    FeedbackCues::BlockOpened(display ? display->transform().position() : transform().position());
 }
 
 void BaseMapBlock::ShowOpened() {
@@ -71,6 +74,7 @@ void BaseMapBlock::PopIn() {
         target->localScale = glm::vec3(0.f);
         // Colliders take their size when they enter the physics world, which here is at scale 0: give them
         // their full size once the pop-in ends, or the block's zones and counters would never be touched.
+        // OutBack overshoots and settles: the block's bounce as it opens.
         Tweens::Scale(t, 1.f, kPopInSeconds).SetEase(Ease::OutBack).OnComplete([t] {
             Transform* grown = t.Get();
             if (!grown) return;

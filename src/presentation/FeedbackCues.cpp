@@ -67,14 +67,11 @@ void FeedbackCues::Update() {
     m_LastStackCount = count;
 }
 
-void FeedbackCues::BlockOpened(Transform& block) {
+void FeedbackCues::BlockOpened(const glm::vec3& where) {
     Audio::Play(Sound::BlockOpen);
     if (ParticlesManager* particles = ParticlesManager::Instance())
-        particles->SpawnParticle(Particles::CONFETTI, block.position());
-    const FeedbackCues* cues = Instance();
-    const float bounce = cues ? cues->m_BlockBounce : 0.18f;
-    const float time = cues ? cues->m_BlockBounceTime : 0.45f;
-    Tweens::PunchScale(Ref<Transform>(block), glm::vec3(bounce), time, 3, 1.f);
+        particles->SpawnParticle(Particles::CONFETTI, where);
+    if (HapticManager* haptics = HapticManager::Instance()) haptics->PlayHaptic(HapticKind::Success);
 }
 
 } // namespace shoreline

@@ -1,10 +1,12 @@
 // The game's small rewards for the ear and the eye that no station plays itself: a pop, a thunk
-// and a tap when a cone lands on its placeholder, a pop as the player takes a cone, and the puff,
-// bounce and fanfare of a block that opens (BlockOpened, for the map's blocks to call).
+// and a tap when a cone lands on its placeholder, a pop as the player takes a cone, and the puff and
+// fanfare of a block that opens (BlockOpened, which a block calls as its display pops in).
 #pragma once
 
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
+
+#include <glm/vec3.hpp>
 
 #include <vector>
 
@@ -18,18 +20,14 @@ public:
     // How much a placeholder's marker swells when its cone lands, and for how long.
     float m_PlacePop = 0.35f;
     float m_PlacePopTime = 0.25f;
-    // A block's bounce as it opens.
-    float m_BlockBounce = 0.18f;
-    float m_BlockBounceTime = 0.45f;
 
     static void Describe(Fields<FeedbackCues>& f) {
         f("m_PlacePop", &FeedbackCues::m_PlacePop)("m_PlacePopTime", &FeedbackCues::m_PlacePopTime);
-        f("m_BlockBounce", &FeedbackCues::m_BlockBounce)("m_BlockBounceTime", &FeedbackCues::m_BlockBounceTime);
     }
 
-    // A block has opened at `block`: confetti puff at its place, a bounce of its root, the fanfare.
-    // Works without a FeedbackCues in the scene (sound and puff only, default bounce).
-    static void BlockOpened(Transform& block);
+    // A block has opened at `where`: a confetti puff there, the fanfare and a tap. The bounce is the
+    // block's own pop-in, which overshoots its size. Works without a FeedbackCues in the scene.
+    static void BlockOpened(const glm::vec3& where);
     static FeedbackCues* Instance();
 
     // The cone's hop onto the placeholder is over: pop, sound and a light tap.

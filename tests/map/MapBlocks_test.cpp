@@ -1,6 +1,9 @@
 // Map blocks in a small scene: buying by standing on the trigger (through the player's contacts), the
 // price label, stepping off and restarting, the pop-in, connected blocks, and the ground becoming walkable.
 #include "map/MapFixture.h"
+#include "platform/audio/Audio.h"
+
+#include <algorithm>
 
 namespace shoreline::test {
 namespace {
@@ -32,6 +35,7 @@ TEST_F(MapBlocksTest, StandingOnTheTriggerPaysThePriceDownAndOpensTheBlock) {
     const glm::vec3 base{0.f, 0.f, 0.f}, inBlock{20.f, 0.f, 6.f};
     EXPECT_FALSE(PathExists(base, inBlock)) << "the block's ground is not walkable while locked";
 
+    Audio::ClearPlayed();
     StepOn("QuickTurn");
     Frames(20); // inside the start delay
     EXPECT_TRUE(Payment("QuickTurn").IsInteractionOngoing());
@@ -58,11 +62,18 @@ TEST_F(MapBlocksTest, StandingOnTheTriggerPaysThePriceDownAndOpensTheBlock) {
     EXPECT_TRUE(Active("BlueConvertor/Trigger/Marker"));
     EXPECT_FALSE(Active("BlueCircleLesson/Trigger"));
 
-    // Pop-in: the display objects start from nothing and grow back to their size.
+    // Pop-in: the display objects start from nothing, bounce past their size and settle on it, with
+    // the fanfare played once.
     Transform& station = Object("QuickTurn/Display/Station").transform();
     EXPECT_LT(station.localScale.x, 0.5f);
-    Frames(30);
+    float largest = 0.f;
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        largest = std::max(largest, station.localScale.x);
+    }
+    EXPECT_GT(largest, 1.05f) << "the pop-in bounces";
     EXPECT_NEAR(station.localScale.x, 1.f, 1e-4f);
+    EXPECT_EQ(Audio::PlayedCount(Sound::BlockOpen), 1);
 
     EXPECT_TRUE(PathExists(base, inBlock)) << "the opened ground is walkable at once";
     glm::vec3 onSurface;

@@ -1,6 +1,7 @@
 // The map manager in the small block scene: restoring bought blocks at start, what a purchase records and
 // sets off (count, camera shot by id, analytics, the tutorial check), and the debug unlock.
 #include "map/MapFixture.h"
+#include "platform/audio/Audio.h"
 
 namespace shoreline::test {
 namespace {
@@ -34,8 +35,10 @@ TEST_F(MapManagerTest, BoughtBlocksAreRestoredWithoutAnimationOrReactions) {
     Buy("QuickTurn");
     Buy("UpgradeCounter");
     ASSERT_EQ(settings->GetInt(MapManager::UNLOCKED_FARMS_COUNT_KEY, 0), 2);
+    Audio::ClearPlayed();
     RestartAndLoad();
     analytics->events.clear();
+    EXPECT_EQ(Audio::PlayedCount(Sound::BlockOpen), 0) << "no fanfare for a restore";
 
     for (const char* id : {"QuickTurn", "UpgradeCounter"}) {
         SCOPED_TRACE(id);

@@ -1,9 +1,12 @@
-// The presentation call a block makes as it opens: the fanfare is recorded, the confetti puff spawns
-// at the block, and the block bounces back to its own scale.
+// The presentation call a block makes as it opens: the fanfare and the tap are recorded, with or
+// without the cues' object in the scene.
 #include "platform/audio/Audio.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
+#include "platform/input/Haptics.h"
+#include "platform/input/Input.h"
 #include "presentation/FeedbackCues.h"
+#include "presentation/HapticManager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +15,27 @@
 namespace shoreline {
 namespace {
 
-TEST(FeedbackCuesTest, AnOpeningBlockPlaysItsFanfareAndBouncesBackToItsScale) {
-    Time::Reset();
-    Audio::ClearPlayed();
-    auto engine = std::make_unique<Engine>();
-    engine->BeginBatch();
-    engine->CreateGameObject("Cues").AddComponent<FeedbackCues>();
-    GameObject& block = engine->CreateGameObject("Block");
-    block.transform().localScale = glm::vec3(2.f);
-    engine->EndBatch();
-    ASSERT_NE(FeedbackCues::Instance(), nullptr);
+TEST(FeedbackCuesTest, AnOpeningBlockPlaysItsFanfareWithOrWithoutTheCuesObject) {
+    for (const bool withCues : {true, false}) {
+        SCOPED_TRACE(withCues ? "with the cues' object" : "without it");
+        Time::Reset();
+        Audio::ClearPlayed();
+        Haptics::ClearPlayed();
+        Input::State().SetGamepadConnected(true, true);
+        auto engine = std::make_unique<Engine>();
+        engine->BeginBatch();
+        if (withCues) engine->CreateGameObject("Cues").AddComponent<FeedbackCues>();
+        engine->CreateGameObject("Haptics").AddComponent<HapticManager>();
+        engine->EndBatch();
 
-    FeedbackCues::BlockOpened(block.transform());
-    EXPECT_EQ(Audio::PlayedCount(Sound::BlockOpen), 1);
-    float largest = 0.f;
-    for (int i = 0; i < 60; ++i) {
+        FeedbackCues::BlockOpened(glm::vec3(10.f, 0.f, 5.f));
         engine->Step(1.f / 60.f);
-        largest = std::max(largest, block.transform().localScale.x);
+        EXPECT_EQ(Audio::PlayedCount(Sound::BlockOpen), 1);
+        EXPECT_EQ(Haptics::PlayedCount(HapticKind::Success), 1);
+        engine.reset();
+        Input::State().Reset();
+        EXPECT_EQ(FeedbackCues::Instance(), nullptr);
     }
-    EXPECT_GT(largest, 2.1f) << "it bounced";
-    EXPECT_NEAR(block.transform().localScale.x, 2.f, 1e-4f);
-    engine.reset();
-    EXPECT_EQ(FeedbackCues::Instance(), nullptr);
 }
 
 } // namespace
