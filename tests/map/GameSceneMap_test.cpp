@@ -8,6 +8,9 @@
 #include "map/MapManager.h"
 #include "map/UnlockMapBlockSystem.h"
 #include "map/UnlockTrigger.h"
+#include "lessons/ConePlaceholder.h"
+#include "lessons/DrivingLane.h"
+#include "lessons/LaneMarkings.h"
 #include "platform/app/GameSession.h"
 #include "platform/base/Paths.h"
 #include "platform/input/Input.h"
@@ -181,6 +184,29 @@ TEST_F(GameSceneMapTest, TheZonesOfABlockThatPoppedInAreTouched) {
     Run(0.2f);
     EXPECT_TRUE(session->engine().GetModule<PhysicsWorld>().AreTriggerPairOverlapping(
         *player->GetComponent<CapsuleCollider>(), *zone));
+}
+
+// Every lane stands on its asphalt pad, also the lane of a block bought in play: that lane starts during
+// its block's pop-in, at scale 0, and a pad measured in world space then would shrink to its margin.
+TEST_F(GameSceneMapTest, EveryLaneIsPavedUnderAllItsPlaceholders) {
+    Block("QuickTurn")->Unlock();
+    Run(2.f);
+    int paved = 0;
+    for (DrivingLane* lane : session->engine().FindObjectsOfType<DrivingLane>(false)) {
+        SCOPED_TRACE(lane->gameObject().name);
+        const LaneMarkings* marks = lane->GetComponent<LaneMarkings>();
+        ASSERT_NE(marks, nullptr);
+        ASSERT_TRUE(marks->HasPad());
+        ++paved;
+        for (const Ref<ConePlaceholder>& ref : lane->m_ConePlaceholdersInLane) {
+            const glm::vec3 at = lane->transform().InverseTransformPoint(ref->transform().position());
+            EXPECT_GT(at.x, marks->PadMin().x);
+            EXPECT_LT(at.x, marks->PadMax().x);
+            EXPECT_GT(at.z, marks->PadMin().y);
+            EXPECT_LT(at.z, marks->PadMax().y);
+        }
+    }
+    EXPECT_EQ(paved, 2) << "the base's lane and QuickTurn's";
 }
 
 } // namespace
