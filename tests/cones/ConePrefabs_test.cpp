@@ -84,6 +84,50 @@ TEST_F(ConePrefabsTest, APoolStorageAndPlaceholderBuiltFromThePrefabsRunTheConeL
     EXPECT_TRUE(ConeCensus::Take(*pool).problems().empty());
 }
 
+// The coloured cones are variants of the orange one: the same cone, with only their type and paint changed.
+TEST_F(ConePrefabsTest, ColouredConesAreTheOrangeConeWithTheirTypeAndPaint) {
+    SceneLoader loader(assets);
+    std::string error;
+    GameObject* orange = loader.InstantiatePrefab(*engine, "cone", nullptr, error);
+    ASSERT_NE(orange, nullptr) << error;
+    const auto meshes = [](GameObject& cone) {
+        std::vector<MeshRenderer*> out;
+        for (Transform* child : cone.transform().children()) out.push_back(child->gameObject().GetComponent<MeshRenderer>());
+        return out;
+    };
+    const std::vector<MeshRenderer*> plain = meshes(*orange);
+    const struct {
+        const char* prefab;
+        ConeType type;
+    } variants[] = {{"cone_blue", ConeType::BLUE}, {"cone_green", ConeType::GREEN}, {"cone_yellow", ConeType::YELLOW}};
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.prefab);
+        GameObject* cone = loader.InstantiatePrefab(*engine, v.prefab, nullptr, error);
+        ASSERT_NE(cone, nullptr) << error;
+        EXPECT_EQ(cone->GetComponent<Cone>()->GetConeType(), v.type);
+        EXPECT_EQ(cone->name, orange->name);
+        EXPECT_EQ(cone->layer, orange->layer);
+        EXPECT_EQ(cone->GetComponent<BoxCollider>()->size, orange->GetComponent<BoxCollider>()->size);
+        EXPECT_EQ(cone->GetComponent<Rigidbody>()->mass, orange->GetComponent<Rigidbody>()->mass);
+        const std::vector<MeshRenderer*> painted = meshes(*cone);
+        ASSERT_EQ(painted.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const std::string part = plain[i]->gameObject().name;
+            SCOPED_TRACE(part);
+            ASSERT_NE(painted[i], nullptr);
+            EXPECT_EQ(painted[i]->gameObject().name, part);
+            EXPECT_EQ(painted[i]->shape, plain[i]->shape);
+            EXPECT_EQ(painted[i]->size, plain[i]->size);
+            EXPECT_EQ(painted[i]->offset, plain[i]->offset);
+            // The white stripes stay white; the body and its base take the colour.
+            if (part == "Body" || part == "Base")
+                EXPECT_NE(painted[i]->color, plain[i]->color);
+            else
+                EXPECT_EQ(painted[i]->color, plain[i]->color);
+        }
+    }
+}
+
 TEST_F(ConePrefabsTest, TheConvertorPrefabsConvertToTheirColourWithTheWorkingLookAndALinkedZoneOfTheirOwn) {
     std::ofstream(assets / "scenes" / "convertors.json") << R"({"objects": [
         {"id": "pooled", "name": "PooledCones"},

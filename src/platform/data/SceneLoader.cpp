@@ -47,17 +47,19 @@ public:
         if (doc.contains("objects")) {
             if (!doc["objects"].is_array()) throw LoadError(fileName + ": \"objects\" must be an array");
             for (auto& o : doc["objects"]) {
-                GameObject& go = BuildObject(o, fileName, scope, parent, "");
+                GameObject& go = BuildObject(o, fileName, scope, parent, "", false);
                 if (roots) roots->push_back(&go);
             }
         } else {
-            GameObject& go = BuildObject(doc, fileName, scope, parent, "");
+            GameObject& go = BuildObject(doc, fileName, scope, parent, "", true);
             if (roots) roots->push_back(&go);
         }
     }
 
+    // A prefab instance has ids of its own (a scope inside outer), unless it is the base of a variant, which
+    // shares the variant's: the variant is the same object with a few fields changed.
     GameObject& BuildPrefabInstance(const std::string& name, Transform* parent, Scope* outer,
-                                    const std::string& where) {
+                                    const std::string& where, Scope* shared = nullptr) {
         // A prefab inside itself would recurse until the stack ran out.
         if (std::find(m_nesting.begin(), m_nesting.end(), name) != m_nesting.end()) {
             std::string chain;
@@ -68,9 +70,9 @@ public:
             throw LoadError(where + ": prefabs nested more than " + std::to_string(kMaxPrefabNesting) + " deep");
         std::filesystem::path file = PrefabPath(name);
         json doc = ReadJson(file);
-        Scope& scope = NewScope(outer);
+        Scope& scope = shared ? *shared : NewScope(outer);
         m_nesting.push_back(name);
-        GameObject& go = BuildObject(doc, file.filename().string(), scope, parent, "");
+        GameObject& go = BuildObject(doc, file.filename().string(), scope, parent, "", true);
         m_nesting.pop_back();
         return go;
     }
@@ -126,21 +128,23 @@ private:
     static bool IsObjectKey(const std::string& k) {
         static const char* keys[] = {"id",       "name",     "tag",        "layer",     "active",
                                      "position", "rotation", "scale",      "components", "children",
-                                     "prefab",   "overrides", "comment",   "format",    "version"};
+                                     "prefab",   "overrides", "comment",   "format",    "version",
+                                     "variantOf"};
         for (auto* key : keys)
             if (k == key) return true;
         return false;
     }
 
+    // fileRoot: o is the whole file (a prefab, or a scene of one object), the only place a variant may start.
     GameObject& BuildObject(const json& o, const std::string& file, Scope& scope, Transform* parent,
-                            const std::string& parentPath) {
+                            const std::string& parentPath, bool fileRoot) {
         if (!o.is_object()) throw LoadError(file + ": " + (parentPath.empty() ? "<root>" : parentPath) +
                                             ": an object must be a JSON object");
         for (auto& [k, v] : o.items())
             if (!IsObjectKey(k)) throw LoadError(file + ": " + parentPath + ": unknown object key \"" + k + "\"");
         // The name is checked before it goes into the path that every message names.
         const std::string parentWhere = file + ": " + (parentPath.empty() ? "<root>" : parentPath);
-        for (const char* key : {"name", "id", "prefab"})
+        for (const char* key : {"name", "id", "prefab", "variantOf"})
             if (o.contains(key) && !o[key].is_string())
                 throw LoadError(parentWhere + ": \"" + key + "\" must be a string, got " + DescribeJsonType(o[key]));
         std::string name = o.value("name", o.value("id", o.value("prefab", std::string("Object"))));
@@ -148,7 +152,12 @@ private:
         std::string where = file + ": " + path;
 
         GameObject* go;
-        if (o.contains("prefab")) {
+        if (o.contains("variantOf")) {
+            go = &BuildVariantBase(o, file, scope, parent, parentWhere, fileRoot);
+            if (o.contains("name")) go->name = name;
+            path = parentPath.empty() ? go->name : parentPath + "/" + go->name;
+            where = file + ": " + path;
+        } else if (o.contains("prefab")) {
             go = &BuildPrefabInstance(o["prefab"].get<std::string>(), parent, &scope, where);
             if (o.contains("name")) go->name = name;
         } else {
@@ -186,7 +195,7 @@ private:
         if (o.contains("overrides")) ApplyOverrides(*go, o["overrides"], scope, where);
         if (o.contains("children")) {
             if (!o["children"].is_array()) throw LoadError(where + ": \"children\" must be an array");
-            for (auto& child : o["children"]) BuildObject(child, file, scope, &t, path);
+            for (auto& child : o["children"]) BuildObject(child, file, scope, &t, path, false);
         }
         // Deactivate last, so children are built under the right parent either way.
         if (o.contains("active")) {
@@ -194,6 +203,18 @@ private:
             go->SetActive(o["active"].get<bool>());
         }
         return *go;
+    }
+
+    // {"variantOf": "cone", "overrides": [...]}: the cone prefab with the fields the overrides name changed.
+    GameObject& BuildVariantBase(const json& o, const std::string& file, Scope& scope, Transform* parent,
+                                 const std::string& where, bool fileRoot) {
+        const std::string base = o["variantOf"].get<std::string>();
+        if (!fileRoot) throw LoadError(where + ": \"variantOf\" belongs at the root of a prefab file");
+        if (o.contains("prefab"))
+            throw LoadError(where + ": \"variantOf\" and \"prefab\" do not go together (a variant is its base)");
+        if (!std::filesystem::exists(PrefabPath(base)))
+            throw LoadError(where + ": variant of \"" + base + "\", but there is no prefab " + base + ".json");
+        return BuildPrefabInstance(base, parent, nullptr, file + ": variant of " + base, &scope);
     }
 
     void AddComponent(GameObject& go, const json& c, Scope& scope, const std::string& where) {
@@ -255,12 +276,24 @@ private:
             const ComponentType* type = ComponentRegistry::Get().Find(typeName);
             if (!type) throw LoadError(where + ": unknown component \"" + typeName + "\"");
             Component* comp = nullptr;
+            int found = 0;
             for (auto& c : target->components())
-                if (c->TypeName() == type->name) comp = c.get();
-            if (!comp)
-                throw LoadError(where + ": override of " + typeName + " but " + target->Path() + " has none");
+                if (c->TypeName() == type->name) {
+                    comp = c.get();
+                    ++found;
+                }
+            // Named from the instance, not the scene root: a template's full path says nothing useful.
+            const std::string targetName = path.empty() ? root.name : root.name + "/" + path;
+            if (!comp) throw LoadError(where + ": override of " + typeName + " but " + targetName + " has none");
+            // With two of a kind on one object, an override would change the last and leave the reader guessing.
+            if (found > 1)
+                throw LoadError(where + ": override of " + typeName + " but " + targetName + " has " +
+                                std::to_string(found) + " of them");
             json fields = ov;
             fields.erase("path");
+            if (fields.size() == 1)
+                throw LoadError(where + ": override of " + typeName + (path.empty() ? "" : " at \"" + path + "\"") +
+                                " names no field");
             ReadComponentFields(*comp, *type, fields, scope, where + (path.empty() ? "" : "/" + path));
         }
     }

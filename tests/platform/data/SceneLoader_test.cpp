@@ -1,4 +1,4 @@
-// Scene and prefab loading: the happy path with prefabs, overrides and references, and one table of errors.
+// Scene and prefab loading: the happy path with prefabs, variants, overrides and references, and tables of errors.
 #include "platform/data/DataAsset.h"
 #include "platform/data/Records.h"
 #include "platform/data/SceneLoader.h"
@@ -134,7 +134,7 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
         {"unknown prefab", R"({"objects": [{"prefab": "nothing"}]})", "nothing.json: cannot open the file"},
         {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "s.json: a: duplicate id \"a\""},
         {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "s.json: A: \"layer\" must be an integer 0-31"},
-        {"override of a missing component", R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder"}, {"type": "Marker"}]}]})",
+        {"override of a missing component", R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder", "label": "x"}, {"type": "Marker", "enabled": false}]}]})",
          "s.json: crate: override of Marker but Crate has none"},
         // Files that once crashed the loader or loaded as something else.
         {"number beyond double", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": 71e400}]}]})",
@@ -170,6 +170,101 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": got \"" << error << "\"";
         local.Step(1.f / 60.f);
         EXPECT_EQ(local.FindObjectOfType<Holder>(true), nullptr) << c.name << ": a failed file leaves nothing behind";
+    }
+}
+
+// A variant is its base with a few fields changed: it shares the base's ids, can add to it, and leaves the base
+// as it was for everyone else.
+TEST_F(SceneLoaderTest, PrefabVariantsOverrideTheirBase) {
+    Write("prefabs/crate_red.json", R"({"comment": "a red crate", "variantOf": "crate", "tag": "Red",
+        "overrides": [{"type": "Holder", "speed": 9, "target": "lid"}, {"path": "Lid", "type": "Holder", "label": "red"}],
+        "children": [{"name": "Sticker", "components": [{"type": "Marker"}]}]})");
+    // A variant of a variant, named: the changes stack up.
+    Write("prefabs/crate_red_big.json", R"({"variantOf": "crate_red", "name": "BigCrate",
+        "overrides": [{"path": "Lid", "type": "Holder", "offset": [0, 2, 0]}]})");
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"prefab": "crate"},
+        {"prefab": "crate_red", "name": "Red", "overrides": [{"path": "Lid", "type": "Holder", "speed": 3}]},
+        {"prefab": "crate_red_big"},
+        {"name": "User", "components": [{"type": "Holder", "prefabTemplate": {"prefab": "crate_red"}}]}
+    ]})", error)) << error;
+
+    GameObject* plain = engine.FindByPath("Crate");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetComponent<Holder>()->speed, 2.f) << "the base is untouched";
+    EXPECT_EQ(plain->transform().Find("Lid")->gameObject().GetComponent<Holder>()->label, "lid");
+    EXPECT_EQ(plain->transform().Find("Sticker"), nullptr);
+
+    GameObject* red = engine.FindByPath("Red");
+    ASSERT_NE(red, nullptr);
+    auto* redHolder = red->GetComponent<Holder>();
+    EXPECT_EQ(redHolder->speed, 9.f);
+    EXPECT_EQ(red->tag, "Red");
+    ASSERT_TRUE(redHolder->target) << "an override may name the base's ids";
+    EXPECT_EQ(redHolder->target->name, "Lid");
+    EXPECT_EQ(redHolder->target->transform().parent(), &red->transform()) << "its own lid, not another crate's";
+    auto* redLid = red->transform().Find("Lid")->gameObject().GetComponent<Holder>();
+    EXPECT_EQ(redLid->label, "red");
+    EXPECT_EQ(redLid->speed, 3.f) << "the scene's override comes on top of the variant's";
+    EXPECT_NE(red->transform().Find("Sticker"), nullptr);
+
+    GameObject* big = engine.FindByPath("BigCrate");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->GetComponent<Holder>()->speed, 9.f);
+    auto* bigLid = big->transform().Find("Lid")->gameObject().GetComponent<Holder>();
+    EXPECT_EQ(bigLid->label, "red");
+    EXPECT_EQ(bigLid->offset, glm::vec3(0, 2, 0));
+
+    auto* user = engine.FindByPath("User")->GetComponent<Holder>();
+    ASSERT_TRUE(user->prefabTemplate);
+    GameObject& copy = engine.Instantiate(*user->prefabTemplate);
+    EXPECT_EQ(copy.GetComponent<Holder>()->speed, 9.f) << "a variant works as a template";
+    EXPECT_EQ(copy.transform().Find("Lid")->gameObject().GetComponent<Holder>()->label, "red");
+}
+
+TEST_F(SceneLoaderTest, VariantsAndOverridesNamingNothingAreErrors) {
+    const ErrorCase cases[] = {
+        {"variant of no prefab", R"({"variantOf": "crat", "overrides": []})",
+         "v.json: <root>: variant of \"crat\", but there is no prefab crat.json"},
+        {"override path naming nothing", R"({"variantOf": "crate", "overrides": [{"path": "Lip", "type": "Holder", "label": "x"}]})",
+         "v.json: Crate: override path \"Lip\" not found in the prefab"},
+        {"override field naming nothing", R"({"variantOf": "crate", "overrides": [{"type": "Holder", "sped": 1}]})",
+         "v.json: Crate: Holder.sped: unknown field"},
+        {"override of a component the base lacks", R"({"variantOf": "crate", "overrides": [{"type": "Marker", "enabled": false}]})",
+         "v.json: Crate: override of Marker but Crate has none"},
+        {"override naming no field", R"({"variantOf": "crate", "overrides": [{"path": "Lid", "type": "Holder"}]})",
+         "v.json: Crate: override of Holder at \"Lid\" names no field"},
+        {"override of one of two", R"({"variantOf": "twins", "overrides": [{"type": "Holder", "speed": 1}]})",
+         "v.json: Twins: override of Holder but Twins has 2 of them"},
+        {"variant of itself", R"({"variantOf": "v", "overrides": []})", "prefab \"v\" contains itself (v -> v)"},
+        {"variant and prefab at once", R"({"variantOf": "crate", "prefab": "crate"})",
+         "v.json: <root>: \"variantOf\" and \"prefab\" do not go together"},
+        {"variant below the root", R"({"name": "Box", "children": [{"variantOf": "crate"}]})",
+         "v.json: Box: \"variantOf\" belongs at the root of a prefab file"},
+        {"variant name not a string", R"({"variantOf": 7})", "v.json: <root>: \"variantOf\" must be a string, got an integer"},
+        {"id the base has already", R"({"variantOf": "crate", "id": "lid"})", "v.json: Crate: duplicate id \"lid\""},
+    };
+    Write("prefabs/twins.json", R"({"name": "Twins", "components": [{"type": "Holder"}, {"type": "Holder"}]})");
+    for (const auto& c : cases) {
+        Write("prefabs/v.json", c.scene);
+        for (bool asTemplate : {false, true}) {
+            std::string error;
+            Engine local;
+            Write("scenes/s.json", asTemplate
+                                       ? R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefabTemplate": {"prefab": "v"}}]}]})"
+                                       : R"({"objects": [{"prefab": "v"}]})");
+            SceneLoader loader(dir);
+            EXPECT_FALSE(loader.LoadScene(local, "s", error)) << c.name;
+            EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": got \"" << error << "\"";
+            local.Step(1.f / 60.f);
+            EXPECT_EQ(local.FindObjectOfType<Holder>(true), nullptr) << c.name << ": a failed file leaves nothing behind";
+        }
+        std::string error;
+        Engine direct;
+        SceneLoader loader(dir);
+        EXPECT_EQ(loader.InstantiatePrefab(direct, "v", nullptr, error), nullptr) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << " (instantiated): got \"" << error << "\"";
     }
 }
 
