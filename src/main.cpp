@@ -4,6 +4,7 @@
 #include "cones/ConeCensusWatch.h"
 #include "core/Currencies.h"
 #include "core/CurrencyManager.h"
+#include "core/DBManager.h"
 #include "core/DevMode.h"
 #include "core/GameSDK.h"
 #include "core/SaveKeyIndex.h"
@@ -137,6 +138,10 @@ int main(int argc, char** argv) {
     hooks.configure = [](const AppOptions& options) { DevMode::enabled = options.dev; };
     hooks.scriptBindings = MakeScriptBindings();
     hooks.saveKeys = SaveKeyIndex();
+    hooks.saveFile = []() -> const SaveFile* {
+        GameSDK* sdk = GameSDK::Instance();
+        return sdk && sdk->DBManager() ? sdk->DBManager()->Cache() : nullptr;
+    };
     hooks.makeAutoplay = [](GameSession&) -> std::unique_ptr<FrameDriver> {
         return std::make_unique<AutoplayDriver>();
     };

@@ -3,6 +3,8 @@
 
 #include "platform/app/CommandLine.h"
 #include "platform/app/GameSession.h"
+#include "platform/app/Recorder.h"
+#include "platform/app/Replayer.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/app/ScriptRunner.h"
@@ -55,7 +57,7 @@ std::optional<int> TakeDataDir(const std::filesystem::path& dir, DataDirLock& lo
 // input give the same run; so do screenshot runs, whose frame count must mean the same game time on any
 // machine. Only a window someone plays in takes real frame times.
 int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriver* driver, GameSession& session,
-            Window* window) {
+            Window* window, Recorder* recorder, Replayer* replayer) {
     constexpr float kStep = 1.f / 60.f;
     const bool realTime = window && !options.headless && options.screenshot.empty();
     // A screenshot with no moment given shows the game as a player first sees it, past the loading scene.
@@ -63,6 +65,8 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
     long readyFrame = -1;
     // The window hands the renderer's GL names back through the engine, so it closes before the session ends.
     auto end = [&](bool abandon) {
+        if (!abandon && recorder) recorder->End(session);
+        if (!abandon && replayer) replayer->End(session);
         if (window) window->Close();
         abandon ? session.Abandon() : session.Quit();
     };
@@ -72,14 +76,20 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
         if (window && !window->PollEvents(session.engine())) break;
         // The pause menu's Quit: the frame that asked has been shown; end as a closed window does.
         if (AppControls::QuitRequested()) break;
+        if (replayer && replayer->Done()) break;
         if (driver) driver->BeforeFrame(session);
-        session.Step(realTime ? window->FrameDelta() : kStep);
+        float dt = realTime ? window->FrameDelta() : kStep;
+        if (replayer) dt = replayer->BeforeStep(session);
+        if (recorder) recorder->BeforeStep(dt);
+        session.Step(dt);
         if (session.failed()) {
             std::fprintf(stderr, "%s\n", session.error().c_str());
             end(true);
             return 2;
         }
         if (driver) driver->AfterFrame(session);
+        if (recorder) recorder->AfterStep(session);
+        if (replayer && !replayer->AfterStep(session)) break;
         ++frame;
         if (shotWhenReady && readyFrame < 0) {
             if (GameReady(bindings, session.engine())) {
@@ -110,6 +120,21 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     AppOptions options;
     if (CommandLineResult parsed = ParseCommandLine(argc, argv, options); !parsed.run) return parsed.status;
 
+    // A replay plays in a data dir of its own, holding the player data the recording started from.
+    std::unique_ptr<Replayer> replayer;
+    if (!options.replay.empty()) {
+        int status = 2;
+        std::string problem;
+        replayer = Replayer::Open(options.replay, options.dataDir, Paths::AssetsDir(), problem, status);
+        if (!replayer) {
+            std::fprintf(stderr, "shoreline: %s\n", problem.c_str());
+            return status;
+        }
+        options.dataDir = replayer->dataDir();
+        options.seed = replayer->header().seed;
+        options.dev = replayer->header().dev;
+        std::fputs(replayer->notice().c_str(), stderr);
+    }
     if (options.dataDir.empty()) options.dataDir = Paths::DefaultDataDir();
     if (options.saveCommand == SaveCommand::Show) return ShowSaveData(options.dataDir, std::cout, hooks.saveKeys);
     DataDirLock dataDirLock; // held until the process ends
@@ -151,6 +176,16 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         Log::Shutdown();
         return 1;
     }
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty()) {
+        std::string problem;
+        recorder = Recorder::Open(options.record, options.dataDir, assets, options.seed, options.dev, problem);
+        if (!recorder) {
+            std::fprintf(stderr, "shoreline: %s\n", problem.c_str());
+            Log::Shutdown();
+            return 2;
+        }
+    }
     GameSession session(sessionOptions);
     if (auto problem = session.StoreProblem()) {
         std::fprintf(stderr, "shoreline: cannot use the data dir %s: %s\n", options.dataDir.c_str(), problem->c_str());
@@ -164,6 +199,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         return 2;
     }
     std::unique_ptr<FrameDriver> driver = MakeAutoplay(options, hooks, session);
+    if (recorder) recorder->Attach(session, hooks.saveFile);
+    if (replayer) replayer->Attach(session, hooks.saveFile);
     InputModule::Ensure();
     std::unique_ptr<Window> window;
     if (!options.headless || !options.screenshot.empty()) {
@@ -175,8 +212,15 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         windowOptions.fullscreen = options.fullscreen;
         windowOptions.vsync = !options.headless;
         // Through the session: losing focus or being minimised flushes the stores.
-        windowOptions.onFocus = [&session](bool focused) { session.SetFocus(focused); };
-        windowOptions.onPause = [&session](bool paused) { session.SetPaused(paused); };
+        // A replay's focus and minimise come from the recording; a recording keeps them.
+        windowOptions.onFocus = [&](bool focused) {
+            if (recorder) recorder->OnAppEvent(focused ? AppEvent::FocusGained : AppEvent::FocusLost);
+            if (!replayer) session.SetFocus(focused);
+        };
+        windowOptions.onPause = [&](bool paused) {
+            if (recorder) recorder->OnAppEvent(paused ? AppEvent::Minimised : AppEvent::Restored);
+            if (!replayer) session.SetPaused(paused);
+        };
         if (!window->Open(session.engine(), windowOptions)) {
             if (!options.screenshot.empty()) {
                 std::fprintf(stderr, "shoreline: cannot take a screenshot: %s\n", window->error().c_str());
@@ -193,11 +237,14 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
             return 1;
         }
     }
-    int status = RunLoop(options, hooks.scriptBindings, driver.get(), session, window.get());
+    int status =
+        RunLoop(options, hooks.scriptBindings, driver.get(), session, window.get(), recorder.get(), replayer.get());
     if (driver && status == 0) {
         std::string summary = driver->Summary();
         if (!summary.empty()) std::printf("%s\n", summary.c_str());
     }
+    if (recorder) status = recorder->Report(status);
+    if (replayer) status = replayer->Report(status);
     Log::Shutdown();
     return status;
 }

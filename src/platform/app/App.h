@@ -13,6 +13,7 @@
 namespace shoreline {
 
 class GameSession;
+class SaveFile;
 
 // Something that plays along with the frame loop: the autoplay bot, a scenario script.
 class FrameDriver {
@@ -34,6 +35,8 @@ struct AppHooks {
     ScriptBindings scriptBindings;
     // Every fixed key the game keeps, so `save show` lists a fresh save in full.
     std::vector<KnownSaveKey> saveKeys;
+    // The game's open save file, for the state hash of --record and --replay; null while none is open.
+    std::function<const SaveFile*()> saveFile;
 };
 
 int RunApp(int argc, char** argv, const AppHooks& hooks = {});

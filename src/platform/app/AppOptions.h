@@ -22,6 +22,8 @@ struct AppOptions {
     bool fullscreen = false;
     bool verbose = false;   // info lines on the console too, not only in shoreline.log
     std::filesystem::path script;
+    std::filesystem::path record; // --record FILE: write the run's input and state hashes
+    std::filesystem::path replay; // --replay FILE: play a recording back
     SaveCommand saveCommand = SaveCommand::None;
     bool yes = false;       // `save reset --yes`: do not ask
 };

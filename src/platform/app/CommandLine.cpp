@@ -36,6 +36,19 @@ int Refuse(const std::string& message) {
     return 2;
 }
 
+// A replay takes its seed, data and input from the recording and plays all of it; a recording is of one
+// plain run (a script restarts the game, which one file of frames cannot hold).
+std::optional<std::string> RefuseRecordReplay(const CLI::App& cli, const AppOptions& options) {
+    if (cli.count("--record") && options.record.empty()) return "--record needs a file name";
+    if (cli.count("--replay") && options.replay.empty()) return "--replay needs a file name";
+    if (!options.record.empty() && !options.script.empty()) return "--record does not record a --script run";
+    if (options.replay.empty()) return std::nullopt;
+    for (const char* flag : {"--record", "--script", "--autoplay", "--seed", "--frames", "--seconds", "--screenshot"})
+        if (cli.count(flag))
+            return std::string("--replay plays the recording as it was; it does not take ") + flag;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string GameVersion() { return SHORELINE_VERSION; }
@@ -62,6 +75,10 @@ CommandLineResult ParseCommandLine(int argc, char** argv, AppOptions& options) {
     cli.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen");
     cli.add_flag("--verbose", options.verbose, "Show info lines on the console (they always go to shoreline.log)");
     cli.add_option("--script", options.script, "Run a scenario script (see the README)")->type_name("FILE");
+    cli.add_option("--record", options.record, "Record the run's input and state to FILE, for --replay")
+        ->type_name("FILE");
+    cli.add_option("--replay", options.replay, "Play a recording back and print the final state hash")
+        ->type_name("FILE");
 
     CLI::App* save = cli.add_subcommand("save", "Look at or erase the player's progress (show | reset)");
     save->require_subcommand(0, 1);
@@ -112,9 +129,10 @@ CommandLineResult ParseCommandLine(int argc, char** argv, AppOptions& options) {
         if (dataDir.empty()) return {false, Refuse("--data-dir needs a dir, not an empty name")};
         options.dataDir = dataDir;
     }
+    if (auto refusal = RefuseRecordReplay(cli, options)) return {false, Refuse(*refusal)};
     // A headless game has nobody to close it: it must be told when to stop.
     if (options.saveCommand == SaveCommand::None && options.headless && options.frames < 0 && options.seconds < 0 &&
-        options.script.empty() && options.screenshot.empty())
+        options.script.empty() && options.screenshot.empty() && options.replay.empty())
         return {false, Refuse("a headless run needs --frames N, --seconds S or --script FILE to know when to stop")};
     return {true, 0};
 }

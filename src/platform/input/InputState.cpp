@@ -59,4 +59,42 @@ void InputState::BeginFrame() {
 
 void InputState::Reset() { *this = InputState{}; }
 
+InputState::Frame InputState::CaptureFrame() const {
+    auto bits = [](const Button& b) {
+        return uint8_t((b.held ? kHeld : 0) | (b.down ? kDown : 0) | (b.up ? kUp : 0));
+    };
+    Frame f;
+    for (int i = 0; i < kKeyCodeCount; ++i)
+        f.keys[size_t(i)] = bits(m_keys[size_t(i)]);
+    f.pointer = bits(m_pointer);
+    f.pointerPos = m_pointerPos;
+    f.pressPos = m_pressPos;
+    f.stick = m_stick;
+    f.connected = m_connected;
+    f.rumble = m_rumble;
+    f.rendererCaptured = m_rendererCaptured;
+    f.eventsCaptured = m_eventsCaptured;
+    return f;
+}
+
+void InputState::RestoreFrame(const Frame& f) {
+    auto set = [](Button& b, uint8_t bits) {
+        b.held = b.raw = (bits & kHeld) != 0;
+        b.down = (bits & kDown) != 0;
+        b.up = (bits & kUp) != 0;
+        b.pendingDown = b.pendingUp = false;
+    };
+    for (int i = 0; i < kKeyCodeCount; ++i)
+        set(m_keys[size_t(i)], f.keys[size_t(i)]);
+    set(m_pointer, f.pointer);
+    m_pointerPos = m_rawPointerPos = f.pointerPos;
+    m_pressPos = m_rawPressPos = f.pressPos;
+    m_stick = f.stick;
+    m_connected = f.connected;
+    m_rumble = f.rumble;
+    m_rendererCaptured = f.rendererCaptured;
+    m_eventsCaptured = f.eventsCaptured;
+    m_frameBegun = true;
+}
+
 } // namespace shoreline

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
 
 namespace shoreline {
 
@@ -48,6 +49,25 @@ public:
     void SetPressCapturedByUi(bool captured) { m_eventsCaptured = captured; }
     // Either the renderer's widgets or the game's UI has the pointer: the joystick leaves it alone.
     bool PointerCaptured() const { return m_rendererCaptured || m_eventsCaptured; }
+
+    // A frame's input as the game reads it, captured after the latch and before the UI looks at it:
+    // what a recording keeps, and what a replay puts in place of the devices.
+    static constexpr uint8_t kHeld = 1, kDown = 2, kUp = 4;
+    struct Frame {
+        std::array<uint8_t, kKeyCodeCount> keys{}; // kHeld | kDown | kUp
+        uint8_t pointer = 0;
+        glm::vec2 pointerPos{0.f};
+        glm::vec2 pressPos{0.f};
+        glm::vec2 stick{0.f};
+        bool connected = false;
+        bool rumble = false;
+        bool rendererCaptured = false;
+        bool eventsCaptured = false;
+        bool operator==(const Frame&) const = default;
+    };
+    Frame CaptureFrame() const;
+    // Replaces this frame's view and whatever was fed since the latch.
+    void RestoreFrame(const Frame& frame);
 
     // True between BeginFrame and the end of that frame's input phase.
     bool FrameBegun() const { return m_frameBegun; }
