@@ -6,6 +6,14 @@ shoreline="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 fail=0
+# Recordings to refuse: a text file, a newer format, one cut inside its header, one with a byte changed.
+"$shoreline" --headless --frames 2 --data-dir "$data/r" --record "$data/good.rec" > /dev/null 2>&1 ||
+    { echo "a two-frame recording failed" >&2; fail=1; }
+echo "seed 1" > "$data/text.rec"
+printf 'SHRLREC\n\x09\x00\x00\x00' > "$data/v9.rec"
+head -c 30 "$data/good.rec" > "$data/cut.rec"
+cp "$data/good.rec" "$data/damaged.rec"
+printf 'X' | dd of="$data/damaged.rec" bs=1 seek=40 conv=notrunc status=none
 # args (one word per field, | separates the columns) | status | words
 while IFS='|' read -r args status words; do
     [ -z "$args" ] && continue
@@ -33,6 +41,20 @@ done <<'TABLE'
 --headless --autoplay|2|to know when to stop
 save frobnicate|2|unknown save command 'frobnicate'
 save|2|save needs a command: show or reset
+--replay "$data/none.rec"|2|no recording
+--replay "$data"|2|is a dir, not a recording
+--replay "$data/text.rec"|2|is not a Shoreline recording
+--replay "$data/v9.rec" --headless|2|recording of format 9; this build reads format 1
+--replay "$data/cut.rec"|2|cut off inside its header
+--replay "$data/damaged.rec" --headless|2|is damaged
+--replay "$data/good.rec" --data-dir "$data"|2|is not empty
+--replay "$data/good.rec" --autoplay|2|does not take --autoplay
+--replay "$data/good.rec" --seed 2|2|does not take --seed
+--replay "$data/good.rec" --headless --frames 5|2|does not take --frames
+--replay|2|--replay
+--record "" --headless --frames 1|2|--record needs a file name
+--record x.rec --script y.txt|2|does not record a --script run
+--record "$data/no/dir/x.rec" --headless --frames 1 --data-dir "$data/r2"|2|cannot write the recording
 TABLE
 # The largest seed and a fraction of a second are fine.
 "$shoreline" --headless --frames 1 --seed 18446744073709551615 --data-dir "$data/a" > /dev/null 2>&1 ||
