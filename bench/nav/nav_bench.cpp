@@ -41,10 +41,10 @@ struct BenchMap {
         for (int k = 0; k < 40; ++k) {
             GameObject& w = engine->CreateGameObject("Wall");
             w.layer = 1;
-            const glm::vec3 size(Random::Range(1.f, 8.f), 2.f, Random::Range(1.f, 8.f));
+            const glm::vec3 extent(Random::Range(1.f, 8.f), 2.f, Random::Range(1.f, 8.f));
             w.transform().localPosition = {Random::Range(-70.f, 70.f), 1.f, Random::Range(-70.f, 70.f)};
             w.transform().SetEulerAngles({0.f, Random::Range(0.f, 90.f), 0.f});
-            w.AddComponent<BoxCollider>().size = size;
+            w.AddComponent<BoxCollider>().size = extent;
         }
         GameObject& s = engine->CreateGameObject("Surface");
         surface = &s.AddComponent<NavMeshSurface>();

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaymentCase{"SecondPaymentFillsThenRides", 5, {2, 5}, {2, 2, 2, 1}},
                       PaymentCase{"FullCounterOnlyRaisesValues", 5, {5, 2}, {3, 2, 1, 1}},
                       PaymentCase{"NothingPaid", 5, {0}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CashTest, PlayerWaitingAtTheCounterCollectsEachCoinOnceAfterTheLayout) {
     CounterScene s = BuildCounter(6);
@@ -213,8 +213,8 @@ TEST_P(CashCounterInterrupted, CollectionCutShortStillCountsEveryCoinOnce) {
 INSTANTIATE_TEST_SUITE_P(Interruptions, CashCounterInterrupted,
                          ::testing::Values(Interruption::CounterDeactivated, Interruption::CounterDestroyed,
                                            Interruption::ApplicationQuit, Interruption::GameRestarted),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& testCase) {
+                             switch (testCase.param) {
                              case Interruption::CounterDeactivated:
                                  return std::string("CounterDeactivated");
                              case Interruption::CounterDestroyed:

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, CurrencyFlightRhythm,
                                            RhythmCase{"Seven", 7, {1, 4, 7, 7}},
                                            RhythmCase{
                                                "MoreThanThePool", 25, {1, 4, 7, 10, 13, 16, 19, 20, 20, 20}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CurrencyFlightTest, RoutineFindingNoFreeItemEndsWithoutLaunching) {
     game.currency->MoveCoinToCanvas(Currencies::COINS, *farAway, 25);

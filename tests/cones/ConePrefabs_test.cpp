@@ -188,11 +188,11 @@ TEST_F(ConePrefabsTest, TheConvertorPrefabsConvertToTheirColourWithTheWorkingLoo
         EXPECT_EQ(zone->m_CostText->text, std::to_string(zone->PriceOfLevel(1)));
         // The player's zones sit on the zone-trigger layer and name their machine's zones.
         for (const char* pad : {"DropPad/Zone", "PickupPad/Zone"}) {
-            GameObject* zone = go->transform().Find(pad) ? &go->transform().Find(pad)->gameObject() : nullptr;
-            ASSERT_NE(zone, nullptr) << pad;
-            EXPECT_EQ(zone->layer, 30);
-            ASSERT_NE(zone->GetComponent<IZoneTrigger>(), nullptr);
-            EXPECT_NE(zone->GetComponent<IZoneTrigger>()->m_Zone.Get(), nullptr);
+            GameObject* padZone = go->transform().Find(pad) ? &go->transform().Find(pad)->gameObject() : nullptr;
+            ASSERT_NE(padZone, nullptr) << pad;
+            EXPECT_EQ(padZone->layer, 30);
+            ASSERT_NE(padZone->GetComponent<IZoneTrigger>(), nullptr);
+            EXPECT_NE(padZone->GetComponent<IZoneTrigger>()->m_Zone.Get(), nullptr);
         }
     }
     EXPECT_EQ(engine->FindByPath("YellowConvertor")->GetComponent<ConvertorMachine>()->GetConeTypeProduction(),

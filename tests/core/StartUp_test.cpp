@@ -181,19 +181,19 @@ using Registries = ::testing::Types<GameManager, WorldPool, GetUpgrades, GADesig
 TYPED_TEST_SUITE(SceneRegistryTest, Registries);
 
 TYPED_TEST(SceneRegistryTest, DuplicateIsIgnoredAndSceneLoadClearsTheSlot) {
-    Engine& engine = *this->engine;
-    engine.BeginBatch();
-    TypeParam& first = engine.CreateGameObject("first").template AddComponent<TypeParam>();
-    engine.EndBatch();
-    engine.BeginBatch();
-    TypeParam& second = engine.CreateGameObject("second").template AddComponent<TypeParam>();
-    engine.EndBatch();
+    Engine& running = *this->engine;
+    running.BeginBatch();
+    TypeParam& first = running.CreateGameObject("first").template AddComponent<TypeParam>();
+    running.EndBatch();
+    running.BeginBatch();
+    TypeParam& second = running.CreateGameObject("second").template AddComponent<TypeParam>();
+    running.EndBatch();
     Ref<TypeParam> secondRef = &second;
     this->Frames(2);
     EXPECT_EQ(TypeParam::Instance(), &first);
     EXPECT_TRUE(secondRef) << "a duplicate registry is not destroyed";
 
-    engine.sceneLoader = [](Engine&, int, Scene&) {};
+    running.sceneLoader = [](Engine&, int, Scene&) {};
     SceneManager::LoadScene(1);
     this->Frame();
     EXPECT_EQ(TypeParam::Instance(), nullptr);

@@ -226,13 +226,13 @@ struct Window::Impl {
         io.FontGlobalScale = 1.f / dpi;
         UiPainter::SetFonts(uiRegular ? uiRegular : tools, uiBold ? uiBold : (uiRegular ? uiRegular : tools));
     }
-    void Focus(Engine& engine, bool focused) {
+    void Focus(Engine& running, bool focused) {
         if (options.onFocus) options.onFocus(focused);
-        else engine.SendApplicationFocus(focused);
+        else running.SendApplicationFocus(focused);
     }
-    void Pause(Engine& engine, bool value) {
+    void Pause(Engine& running, bool value) {
         if (options.onPause) options.onPause(value);
-        else engine.SendApplicationPause(value);
+        else running.SendApplicationPause(value);
     }
     void SetPaused(bool value) {
         pausedByFocus = false;

@@ -8,6 +8,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,8 @@ namespace shoreline {
 
 namespace {
 std::mutex s_listenersMutex;
+// Set once Init made a logger whose console is stderr; before that spdlog's default prints to stdout.
+bool s_consoleOnStderr = false;
 std::vector<LogListener*> s_listeners;
 
 // Hands each line's text to the listeners; part of every logger Log::Init makes.
@@ -72,11 +75,17 @@ void Log::Init(const std::filesystem::path& dataDir, bool verbose) {
     logger->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
     logger->flush_on(spdlog::level::info);
     spdlog::set_default_logger(logger);
+    s_consoleOnStderr = true;
 }
 
 void Log::Info(std::string_view line) { spdlog::info("{}", line); }
 void Log::Warn(std::string_view line) { spdlog::warn("{}", line); }
 void Log::Error(std::string_view line) { spdlog::error("{}", line); }
+void Log::Fatal(std::string_view line) {
+    spdlog::critical("{}", line);
+    spdlog::default_logger()->flush();
+    if (!s_consoleOnStderr) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
 void Log::Shutdown() { spdlog::default_logger()->flush(); }
 
 void Debug::Log(std::string_view line) { spdlog::info("{}", line); }

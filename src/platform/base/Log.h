@@ -15,6 +15,8 @@ void Init(const std::filesystem::path& dataDir, bool verbose = false);
 void Info(std::string_view line);
 void Warn(std::string_view line);
 void Error(std::string_view line);
+// The last line before the process stops (a broken invariant): logged, flushed, and always on stderr.
+void Fatal(std::string_view line);
 void Shutdown();
 } // namespace Log
 

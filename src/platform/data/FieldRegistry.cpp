@@ -1,6 +1,7 @@
 // Component type registry and the generic field walks used by Instantiate.
 #include "platform/data/FieldRegistry.h"
 
+#include "platform/base/Log.h"
 #include "platform/object/Component.h"
 #include "platform/object/GameObject.h"
 
@@ -48,8 +49,10 @@ ComponentRegistry& ComponentRegistry::Get() {
 
 void ComponentRegistry::Add(std::unique_ptr<ComponentType> type) {
     const std::string name = type->name;
+    // Two classes with one type name would load as whichever registered first.
+    SHORELINE_ASSERT(!m_types.count(name), "a component type name is registered twice");
     if (m_types.count(name)) {
-        std::fprintf(stderr, "shoreline: component type %s registered twice\n", name.c_str());
+        Log::Error("component type " + name + " registered twice");
         return;
     }
     m_types.emplace(name, std::move(type));

@@ -2,12 +2,14 @@
 // Loading, Instantiate, the inspector, scripts and `save show` all read components through it.
 #pragma once
 
+#include "platform/base/Assert.h"
 #include "platform/data/Enum.h"
 #include "platform/object/Ref.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +103,8 @@ public:
 
     template <class M, class C> Fields& operator()(const char* name, M C::*member) {
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+        SHORELINE_ASSERT(std::none_of(m_out.begin(), m_out.end(), [name](const FieldDesc& f) { return f.name == name; }),
+                         "a field is described twice; loading and the inspector would only ever see the first");
         FieldDesc d;
         d.name = name;
         d.type = &TypeOf<M>();
@@ -117,6 +121,7 @@ public:
     }
     // The field just described must be greater than `limit`: f("cellSize", &S::cellSize).Above(0).
     Fields& Above(double limit) {
+        SHORELINE_ASSERT(!m_out.empty(), "Above() follows the field it limits");
         m_out.back().above = limit;
         return *this;
     }

@@ -25,7 +25,10 @@ class Component : public Object {
 public:
     ~Component() override;
 
-    GameObject& gameObject() const { return *m_gameObject; }
+    GameObject& gameObject() const {
+        SHORELINE_ASSERT(m_gameObject, "a component not attached to an object has no gameObject()");
+        return *m_gameObject;
+    }
     Transform& transform() const;
     bool enabled() const { return m_enabled; }
     void SetEnabled(bool value);

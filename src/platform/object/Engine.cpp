@@ -3,11 +3,11 @@
 // list is compacted after it ran, so creating, enabling or destroying things mid-frame is safe.
 #include "platform/object/Engine.h"
 
+#include "platform/base/Assert.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/time/Time.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -41,7 +41,7 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    assert(s_current && "no Engine is running");
+    SHORELINE_ASSERT(s_current, "no Engine is running");
     return *s_current;
 }
 
@@ -74,7 +74,7 @@ GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
 Scene& Engine::SceneOf(GameObject& o) { return o.m_scene == m_persistent.get() ? *m_persistent : *m_active; }
 
 void Engine::EndBatch() {
-    assert(m_batchDepth > 0);
+    SHORELINE_ASSERT(m_batchDepth > 0, "EndBatch without a matching BeginBatch");
     if (--m_batchDepth > 0) return;
     // Awake everything first (in creation order), so Start sees a fully built scene.
     std::vector<Handle> pending;

@@ -29,7 +29,9 @@ std::string GameObject::Path() const {
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    SHORELINE_ASSERT(component, "attached a null component");
     Component& c = *component;
+    SHORELINE_ASSERT(!c.m_gameObject, "a component belongs to one object; it was attached twice");
     c.m_gameObject = this;
     m_components.push_back(std::move(component));
     if (auto* e = Engine::TryCurrent()) e->OnComponentAdded(c);

@@ -3,6 +3,7 @@
 // It works with incomplete types, so headers can hold Refs to classes they only forward-declare.
 #pragma once
 
+#include "platform/base/Assert.h"
 #include "platform/object/Object.h"
 
 #include <cstddef>
@@ -21,8 +22,9 @@ public:
 
     // The pointer is only handed out while the handle's slot still holds the same object.
     T* Get() const { return ObjectSlots::Resolve(m_handle) ? m_ptr : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Dereferencing needs a live target: test with `if (ref)` or use Get() where it may be gone.
+    T* operator->() const { return Live(); }
+    T& operator*() const { return *Live(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& other) const { return m_handle == other.m_handle; }
     bool operator==(const T* other) const { return Get() == other; }
@@ -33,6 +35,11 @@ public:
     Handle handle() const { return m_handle; }
 
 private:
+    T* Live() const {
+        T* target = Get();
+        SHORELINE_ASSERT(target, "dereferenced a Ref whose target is null or destroyed");
+        return target;
+    }
     void Set(T* target) {
         m_ptr = target;
         m_handle = target ? static_cast<const Object*>(target)->handle() : Handle{};

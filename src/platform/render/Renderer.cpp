@@ -228,7 +228,7 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
 
     glGenBuffers(1, &instanceVbo);
-    auto upload = [](MeshGpu& gpu, const std::vector<glm::vec3>& vertices,
+    auto uploadMesh = [](MeshGpu& gpu, const std::vector<glm::vec3>& vertices,
                      const std::vector<uint16_t>& indices) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
@@ -250,7 +250,7 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         vertices.clear();
         indices.clear();
         Index(MeshBuilder::Build(static_cast<MeshShape>(i)), vertices, indices);
-        upload(meshes[i], vertices, indices);
+        uploadMesh(meshes[i], vertices, indices);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (GLuint a = 2; a < 6; ++a) {
             glEnableVertexAttribArray(a);
@@ -261,7 +261,7 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
     vertices.clear();
     indices.clear();
     SeaGrid(vertices, indices);
-    upload(seaGrid, vertices, indices);
+    uploadMesh(seaGrid, vertices, indices);
     seaCounts.reserve(kSeaBlocks * kSeaBlocks);
     seaOffsets.reserve(kSeaBlocks * kSeaBlocks);
 

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TorqueTable,
                                         {1.f, 0.f, 0.f},
                                         {0.f, 0.f, 0.f},
                                         RigidbodyConstraints::FreezeRotationX}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PhysicsScene, ForceActsOverOneFixedStep) {
     GameObject& go = Object("Box", {});

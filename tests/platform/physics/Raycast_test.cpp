@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"OnlyTriggerLayer", 1u << 30, true, 100.f, "Zone", 1.5f},
                       RayCase{"OnlyTriggerLayerWithoutTriggers", 1u << 30, false, 100.f, "", 0.f},
                       RayCase{"TooShort", ~0u, false, 4.9f, "", 0.f}),
-    [](const ::testing::TestParamInfo<RayCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RayCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(RaycastScene, SeesCollidersAddedThisFrameAndForgetsRemovedOnes) {
     GameObject& crate = Object("Crate", {3.f, 1.f, 0.f});

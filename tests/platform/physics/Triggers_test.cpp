@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ps.Apply();
                                },
                                false}),
-    [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PairCase>& testCase) { return std::string(testCase.param.name); });
 
 // Shapes whose boxes overlap while the shapes themselves do not must not count.
 TEST_F(PhysicsScene, BoundingBoxOverlapAloneIsNoContact) {

@@ -70,12 +70,12 @@ TEST_P(SolidShapes, AreClosed) {
 INSTANTIATE_TEST_SUITE_P(All, MeshShapes,
                          ::testing::Values(MeshShape::Box, MeshShape::Cylinder, MeshShape::Cone,
                                            MeshShape::Sphere, MeshShape::Capsule, MeshShape::Plane),
-                         [](const auto& info) { return EnumName(info.param); });
+                         [](const auto& testCase) { return EnumName(testCase.param); });
 
 INSTANTIATE_TEST_SUITE_P(All, SolidShapes,
                          ::testing::Values(MeshShape::Box, MeshShape::Cylinder, MeshShape::Cone,
                                            MeshShape::Sphere, MeshShape::Capsule),
-                         [](const auto& info) { return EnumName(info.param); });
+                         [](const auto& testCase) { return EnumName(testCase.param); });
 
 TEST(MeshGrid, CoversTheSquareWithUpFacingCells) {
     const auto grid = MeshBuilder::Grid(4);

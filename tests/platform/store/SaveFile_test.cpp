@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSaveFile{"DuplicateKey",
                     R"({"format":"shoreline-save","version":1,"entries":[)"
                     R"({"key":"a","type":"int","value":1},{"key":"a","type":"int","value":2}]})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SaveFileTest, TheHealthyFixtureLoads) {
     // Guards the table above: its damage must be the only reason those files are rejected.

@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "CHECK(kind IN (0, 1)), value);"
                         "INSERT INTO settings VALUES('coins', 0, 'lots');",
                         nullptr, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsStoreTest, LeftoverWalWithoutItsDatabaseIsMovedAsideNotReplayed) {
     {

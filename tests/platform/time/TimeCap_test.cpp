@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Caps, TimeCapTest,
                                            CapCase{"CapNotAMultipleOfTheStep", 0.02f, 0.07f, 1.f, 0.5f},
                                            CapCase{"DoubleSpeed", 0.02f, 0.1f, 2.f, 3.f},
                                            CapCase{"HalfSpeed", 0.02f, 0.1f, 0.5f, 1.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A frame just under the cap is not cut, and a frame over it is cut to exactly the cap.
 TEST(TimeCap, OnlyFramesLongerThanTheCapAreCut) {
