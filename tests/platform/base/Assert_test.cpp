@@ -12,7 +12,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace shoreline {
 namespace {
@@ -46,7 +45,9 @@ TEST_F(AssertTest, AHoldingConditionGoesOnAndABrokenOneDiesWithItsReasonAndPlace
 }
 
 TEST_F(AssertTest, TheLineAlsoReachesTheLogFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("shoreline_assert_" + std::to_string(getpid()));
+    // The dying child runs this test again from the top, so the dir must not depend on the process; the
+    // working dir is the test's own build dir.
+    const auto dir = std::filesystem::current_path() / "assert_log";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     EXPECT_DEATH(
