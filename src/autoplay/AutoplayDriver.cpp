@@ -1,5 +1,5 @@
 // Observation, decision and steering of the autoplay bot, once per frame; the bot touches nothing but
-// the gamepad stick.
+// the gamepad stick and the pointer (a tap on a button).
 #include "autoplay/AutoplayDriver.h"
 
 #include "cash/CoinPickup.h"
@@ -23,6 +23,12 @@ void AutoplayDriver::BeforeFrame(GameSession&) {
     InputState& input = Input::State();
     input.SetGamepadConnected(true, false);
     input.SetGamepadStick(m_Stick);
+    if (m_Goal.tap) {
+        // Down and up before the frame: one tap, seen by the UI as a press and release in one frame.
+        input.SetPointer(m_Goal.tapAt, true);
+        input.SetPointer(m_Goal.tapAt, false);
+        ++m_Stats.taps;
+    }
 }
 
 void AutoplayDriver::Repath(glm::vec3 from, glm::vec3 to, float time) {
@@ -108,8 +114,10 @@ void AutoplayDriver::AfterFrame(GameSession&) {
             m_Stats.coinsEarned += coins - m_LastCoins;
             m_Stats.lastProgressTime = time;
             if (m_Stats.firstCoinTime < 0.f) m_Stats.firstCoinTime = time;
-        } else {
+        } else if (coins < m_LastCoins) {
+            // Paying for something is headway too.
             m_Stats.coinsSpent += m_LastCoins - coins;
+            m_Stats.lastProgressTime = time;
         }
     }
     if (m_Stats.affordTime < 0.f && coins >= affordTarget && m_Stats.coinsEarned > 0)
@@ -121,19 +129,54 @@ void AutoplayDriver::AfterFrame(GameSession&) {
 
 std::string AutoplayDriver::Summary() const {
     const SceneTally& t = m_Observer.tally();
-    char line[512];
+    char line[640];
     std::snprintf(
         line, sizeof line,
         "{\"seconds\":%.2f,\"coins_earned\":%d,\"coins_spent\":%d,\"coins\":%d,\"lessons\":%d,"
         "\"customers_served\":%d,\"cones_placed\":%d,\"first_coin_s\":%.2f,\"first_lesson_s\":%.2f,"
         "\"coins_%d_s\":%.2f,\"idle_s\":%.2f,\"stuck\":%d,\"drop_stalls\":%d,\"last_progress_s\":%.2f,"
-        "\"progress_stopped\":%s}",
+        "\"progress_stopped\":%s,\"tutorial_step\":%d,\"tutorial_steps\":%d,\"tutorial_end_s\":%.2f",
         static_cast<double>(m_LastTime), m_Stats.coinsEarned, m_Stats.coinsSpent, m_Stats.coins, t.lessons,
         t.customersServed, t.conesPlaced, static_cast<double>(m_Stats.firstCoinTime),
         static_cast<double>(t.firstLessonTime), affordTarget, static_cast<double>(m_Stats.affordTime),
         static_cast<double>(m_Stats.secondsIn[static_cast<size_t>(BotState::Idle)]), m_Stats.stuckEvents,
-        m_Brain.dropStalls(), static_cast<double>(m_Stats.lastProgressTime), ProgressStopped() ? "true" : "false");
-    return line;
+        m_Brain.dropStalls(), static_cast<double>(m_Stats.lastProgressTime), ProgressStopped() ? "true" : "false",
+        t.tutorialStep, t.tutorialSteps, static_cast<double>(t.tutorialEndTime));
+    std::string out = line;
+    auto time = [](float s) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", static_cast<double>(s));
+        return std::string(b);
+    };
+    out += ",\"blocks\":{";
+    for (size_t i = 0; i < t.blocks.size(); ++i)
+        out += (i ? ",\"" : "\"") + t.blocks[i].id + "\":" + time(t.blocks[i].time);
+    out += "},\"upgrades\":{";
+    bool first = true;
+    int helpers = 0;
+    std::string hired;
+    for (size_t u = 0; u < kUpgradableCount; ++u) {
+        const std::vector<float>& ups = t.levelUps[u];
+        if (ups.empty()) continue;
+        const std::string name(EnumName(static_cast<Upgradable>(u)));
+        out += (first ? "\"" : ",\"") + name + "\":[";
+        first = false;
+        for (size_t i = 0; i < ups.size(); ++i)
+            out += (i ? "," : "") + time(ups[i]);
+        out += "]";
+        const Upgradable upgradable = static_cast<Upgradable>(u);
+        if (upgradable == Upgradable::HELPER || upgradable == Upgradable::HELPER_TWO ||
+            upgradable == Upgradable::HELPER_THREE) {
+            // A helper slot is bought with its first level.
+            hired += (helpers ? ",\"" : "\"") + name + "\":" + time(ups.front());
+            ++helpers;
+        }
+    }
+    out += "},\"helpers_hired\":" + std::to_string(helpers) + ",\"helpers\":{" + hired + "}";
+    out += ",\"taps\":" + std::to_string(m_Stats.taps) + ",\"purchase_stalls\":" +
+           std::to_string(m_Brain.purchaseStalls()) + ",\"markers_left\":" + std::to_string(m_Brain.markersLeft()) +
+           "}";
+    return out;
 }
 
 } // namespace shoreline

@@ -1,5 +1,6 @@
 // The --autoplay player: each frame it reads the scene, asks the brain where to go, and steers there
-// with the gamepad stick along a navigation path. It keeps the run's numbers for the summary line.
+// with the gamepad stick along a navigation path; the shop's buttons it taps as a finger would. It keeps
+// the run's numbers for the summary line.
 #pragma once
 
 #include "autoplay/AutoplayBrain.h"
@@ -24,7 +25,8 @@ struct AutoplayStats {
     // stopped playing, whatever its state counters say.
     float lastProgressTime = 0.f;
     int frames = 0;
-    std::array<float, 6> secondsIn{}; // game time spent in each BotState
+    std::array<float, kBotStateCount> secondsIn{}; // game time spent in each BotState
+    int taps = 0; // presses on the screen's buttons
 };
 
 class AutoplayDriver : public FrameDriver {
@@ -36,6 +38,9 @@ public:
     static constexpr float kRepathInterval = 0.5f;
     // No coin and no lesson for this long: the run has stopped making progress.
     static constexpr float kNoProgressLimit = 300.f;
+
+    AutoplayDriver() = default;
+    explicit AutoplayDriver(AutoplayBrain::Options options) : m_Brain(options) {}
 
     // The coin count worth timing (the first map block's price).
     int affordTarget = 150;

@@ -55,5 +55,240 @@ TEST(AutoplayBrainTest, ADropPointThatKeepsTakingCustomersIsNotLeft) {
     EXPECT_EQ(brain.dropStalls(), 0);
 }
 
+
+// A player with nothing to do but what each test adds: no stock, no customers, a full stack so the
+// storage does not call.
+BotObservation Quiet(float time) {
+    BotObservation obs;
+    obs.time = time;
+    obs.hasPlayer = true;
+    obs.player = {0.f, 0.f, 0.f};
+    obs.stackFull = true;
+    obs.customerCapacity = 2;
+    return obs;
+}
+
+TEST(AutoplayBrainTest, TheSameTaskAgainTakesItsNextTarget) {
+    // Two counters with coins: once the first is empty the second is walked to, not the empty one.
+    AutoplayBrain brain;
+    BotObservation obs = Quiet(0.f);
+    obs.counters = {{1, {2.f, 0.f, 0.f}, 3}, {2, {20.f, 0.f, 0.f}, 2}};
+    BotGoal goal = brain.Decide(obs);
+    ASSERT_EQ(goal.state, BotState::CollectCash);
+    EXPECT_EQ(goal.targetId, 1u) << "the fuller counter first";
+    obs.time = 1.f;
+    obs.counters[0].coins = 0;
+    goal = brain.Decide(obs);
+    EXPECT_EQ(goal.state, BotState::CollectCash);
+    EXPECT_TRUE(goal.hasTarget);
+    EXPECT_EQ(goal.targetId, 2u);
+
+    // A tutorial marker that gives way to the next one: the next is walked to.
+    BotObservation tour = Quiet(0.f);
+    tour.marker = {true, 10, {5.f, 0.f, 5.f}};
+    goal = brain.Decide(tour);
+    ASSERT_EQ(goal.state, BotState::FollowTutorial);
+    tour.time = 1.f;
+    tour.marker = {true, 11, {-7.f, 0.f, 3.f}};
+    goal = brain.Decide(tour);
+    EXPECT_EQ(goal.state, BotState::FollowTutorial);
+    EXPECT_TRUE(goal.hasTarget);
+    EXPECT_LT(FlatDistance(goal.target, {-7.f, 0.f, 3.f}), 0.01f);
+}
+
+TEST(AutoplayBrainTest, AMarkerThatCannotBeReachedIsLeftForAWhile) {
+    AutoplayBrain brain;
+    BotObservation obs = Quiet(0.f);
+    obs.marker = {true, 10, {50.f, 0.f, 50.f}};
+    for (float t = 0.f; t < AutoplayBrain::kMarkerPatience + 1.f; t += 0.5f) {
+        obs.time = t;
+        brain.Decide(obs);
+    }
+    EXPECT_EQ(brain.state(), BotState::Idle);
+    EXPECT_EQ(brain.markersLeft(), 1);
+    obs.time += AutoplayBrain::kMarkerRestSeconds;
+    EXPECT_EQ(brain.Decide(obs).state, BotState::FollowTutorial) << "tried again after its rest";
+}
+
+TEST(AutoplayBrainTest, ABlockIsPaidByStandingOnItsTriggerAndGivenUpWhenThePriceStops) {
+    AutoplayBrain brain;
+    BotObservation obs = Quiet(0.f);
+    obs.coins = 300;
+    obs.blockOffers = {{5, {8.f, 0.f, 0.f}, 250, 0}};
+    BotGoal goal = brain.Decide(obs);
+    ASSERT_EQ(goal.state, BotState::BuyBlock);
+    EXPECT_LT(FlatDistance(goal.target, {8.f, 0.f, 0.f}), 0.01f);
+    // Walking there takes its time without any give-up.
+    for (float t = 0.f; t < 10.f; t += 0.5f) {
+        obs.time = t;
+        ASSERT_EQ(brain.Decide(obs).state, BotState::BuyBlock) << t;
+    }
+    // On the trigger the price goes down, then stops (the payment ended): given up, not stood on for ever.
+    obs.player = {8.f, 0.f, 0.f};
+    float t = 10.f;
+    for (int price = 250; price > 150; price -= 20, t += 0.1f) {
+        obs.time = t;
+        obs.blockOffers[0].price = price;
+        ASSERT_EQ(brain.Decide(obs).state, BotState::BuyBlock);
+    }
+    for (; t < 10.f + AutoplayBrain::kPayStallSeconds + 2.f; t += 0.1f) {
+        obs.time = t;
+        brain.Decide(obs);
+    }
+    EXPECT_NE(brain.state(), BotState::BuyBlock);
+    EXPECT_EQ(brain.purchaseStalls(), 1);
+
+    // With buying off, the offer is never walked to.
+    AutoplayBrain loopOnly(AutoplayBrain::Options{false, true});
+    EXPECT_NE(loopOnly.Decide(Quiet(0.f)).state, BotState::BuyBlock);
+    BotObservation rich = Quiet(0.f);
+    rich.coins = 5000;
+    rich.blockOffers = {{5, {8.f, 0.f, 0.f}, 250, 0}};
+    EXPECT_NE(loopOnly.Decide(rich).state, BotState::BuyBlock);
+}
+
+// Standing on the open shop with coins for the speed row.
+BotObservation AtTheShop(float time, bool open, bool interactable) {
+    BotObservation obs = Quiet(time);
+    obs.coins = 200;
+    obs.blockOffers = {{5, {30.f, 0.f, 0.f}, 900, 0}};
+    obs.player = {-20.f, 0.f, 10.f};
+    obs.shop.present = true;
+    obs.shop.id = 77;
+    obs.shop.position = {-20.f, 0.f, 10.f};
+    obs.shop.open = open;
+    BotObservation::ShopRow speed;
+    speed.upgradable = Upgradable::PLAYER_SPEED;
+    speed.price = 116;
+    speed.interactable = interactable;
+    speed.button = {640.f, 420.f};
+    BotObservation::ShopRow helper;
+    helper.upgradable = Upgradable::HELPER;
+    helper.price = 300;
+    helper.button = {640.f, 320.f};
+    obs.shop.rows = {speed, helper};
+    return obs;
+}
+
+TEST(AutoplayBrainTest, TheShopRowIsBoughtByTappingItsButton) {
+    AutoplayBrain brain;
+    int taps = 0;
+    glm::vec2 at(0.f);
+    for (float t = 0.f; t < 1.f; t += 1.f / 60.f) {
+        const BotGoal goal = brain.Decide(AtTheShop(t, t > 0.5f, true));
+        ASSERT_EQ(goal.state, BotState::Shop);
+        EXPECT_LT(FlatDistance(goal.target, {-20.f, 0.f, 10.f}), 0.01f) << "stays on the shop's zone";
+        if (goal.tap) {
+            ++taps;
+            at = goal.tapAt;
+            EXPECT_GT(t, 0.5f) << "tapped before the popup was up";
+        }
+    }
+    // One tap, then a pause for the level to show: not a tap every frame.
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(at, glm::vec2(640.f, 420.f));
+
+    // Bought: the speed row now costs more than the plan allows; the shop is left.
+    BotObservation after = AtTheShop(1.1f, true, true);
+    after.shop.rows[0].price = 460;
+    EXPECT_NE(brain.Decide(after).state, BotState::Shop);
+}
+
+TEST(AutoplayBrainTest, AShopOpenedWhileCoinsWereShortIsSteppedOffAndOnAgain) {
+    // The popup checks its buttons as it opens: one opened short of coins keeps its row off.
+    AutoplayBrain brain;
+    BotGoal goal;
+    float t = 0.f;
+    for (; t < AutoplayBrain::kShopStallSeconds + 1.f; t += 0.1f) {
+        goal = brain.Decide(AtTheShop(t, true, false));
+        ASSERT_FALSE(goal.tap);
+        if (FlatDistance(goal.target, {-20.f, 0.f, 10.f}) > 1.f) break;
+    }
+    ASSERT_GT(FlatDistance(goal.target, {-20.f, 0.f, 10.f}), AutoplayBrain::kStepOffDistance - 0.1f)
+        << "stood for ever on a shop whose button stays off";
+    BotObservation off = AtTheShop(t + 1.f, false, false);
+    off.player = goal.target;
+    goal = brain.Decide(off);
+    EXPECT_LT(FlatDistance(goal.target, {-20.f, 0.f, 10.f}), 0.01f) << "walks back on to open it again";
+}
+
+// A blue lane of four slots, all empty, a blue convertor and the orange storage.
+BotObservation BlueLane(float time) {
+    BotObservation obs = Quiet(time);
+    obs.stackFull = false;
+    obs.storages = {{1, {-8.f, 0.f, -3.f}, ConeType::ORANGE, 20, false}};
+    for (int i = 0; i < 4; ++i)
+        obs.emptyPlaceholders.push_back(
+            {static_cast<BotObservation::Id>(10 + i), {45.f + static_cast<float>(i), 0.f, 40.f}, ConeType::BLUE});
+    obs.slots[static_cast<size_t>(ConeType::BLUE)] = 4;
+    BotObservation::Convertor m;
+    m.id = 50;
+    m.makes = ConeType::BLUE;
+    m.position = m.dropZone = {40.f, 0.f, 20.f};
+    m.pickupZone = {44.f, 0.f, 20.f};
+    m.dropCapacity = 10;
+    obs.convertors = {m};
+    return obs;
+}
+
+TEST(AutoplayBrainTest, BlueSlotsAreFilledThroughTheConvertor) {
+    struct Case {
+        const char* what;
+        int orange, blue, dropped, ready;
+        bool converting;
+        BotState expect;
+        glm::vec3 at;
+    };
+    const glm::vec3 storage(-8.f, 0.f, -3.f), drop(40.f, 0.f, 20.f), pickup(44.f, 0.f, 20.f);
+    const Case cases[] = {
+        {"nothing anywhere: orange cones from the storage", 0, 0, 0, 0, false, BotState::FetchCones, storage},
+        {"orange on the back: into the machine", 6, 0, 0, 0, false, BotState::FeedConvertor, drop},
+        {"blue ready: fetched", 0, 0, 0, 4, false, BotState::FetchConverted, pickup},
+        {"blue ready and orange carried: the blue first", 3, 0, 0, 2, false, BotState::FetchConverted, pickup},
+        {"blue on the back: onto the lane", 0, 2, 0, 0, false, BotState::PlaceCones, {45.f, 0.f, 40.f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoplayBrain brain;
+        BotObservation obs = BlueLane(0.f);
+        obs.carried[static_cast<size_t>(ConeType::ORANGE)] = c.orange;
+        obs.carried[static_cast<size_t>(ConeType::BLUE)] = c.blue;
+        obs.convertors[0].dropped = c.dropped;
+        obs.convertors[0].ready = c.ready;
+        obs.convertors[0].converting = c.converting;
+        const BotGoal goal = brain.Decide(obs);
+        EXPECT_EQ(goal.state, c.expect) << BotStateName(goal.state);
+        EXPECT_LT(FlatDistance(goal.target, c.at), 0.01f);
+    }
+
+    // Enough in the machine for the lane and a set in reserve: no more orange is fetched for it.
+    AutoplayBrain brain;
+    BotObservation full = BlueLane(0.f);
+    full.convertors[0].dropped = 7;
+    full.convertors[0].converting = true;
+    full.stackFull = false;
+    full.storages[0].cones = 20;
+    const BotGoal goal = brain.Decide(full);
+    EXPECT_NE(goal.state, BotState::FeedConvertor);
+    EXPECT_TRUE(goal.state != BotState::FetchCones || FlatDistance(goal.target, storage) < 0.01f);
+}
+
+TEST(AutoplayBrainTest, ADropZoneThatStopsTakingConesIsSteppedOffAndOnAgain) {
+    // The drop zone stays off when the player walked in with no orange cone: step off and on.
+    AutoplayBrain brain;
+    BotGoal goal;
+    float t = 0.f;
+    for (; t < AutoplayBrain::kFeedStallSeconds + 1.f; t += 0.1f) {
+        BotObservation obs = BlueLane(t);
+        obs.player = {40.f, 0.f, 20.f};
+        obs.carried[static_cast<size_t>(ConeType::ORANGE)] = 5;
+        goal = brain.Decide(obs);
+        ASSERT_EQ(goal.state, BotState::FeedConvertor);
+        if (FlatDistance(goal.target, {40.f, 0.f, 20.f}) > 1.f) break;
+    }
+    EXPECT_GT(t, AutoplayBrain::kFeedStallSeconds - 0.2f);
+    EXPECT_GT(FlatDistance(goal.target, {40.f, 0.f, 20.f}), AutoplayBrain::kStepOffDistance - 0.1f);
+}
+
 } // namespace
 } // namespace shoreline::test

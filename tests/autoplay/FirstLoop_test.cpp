@@ -51,7 +51,8 @@ protected:
     void Boot(uint64_t seed) {
         session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), seed, 0});
         ASSERT_TRUE(session->Start()) << session->error();
-        driver = std::make_unique<AutoplayDriver>();
+        // The first loop alone: nothing bought, no tutorial detours, so its books hold no spending.
+        driver = std::make_unique<AutoplayDriver>(AutoplayBrain::Options{false, false});
         watch = std::make_unique<LoopWatch>();
         int sceneFrames = 0;
         for (int frame = 0; frame < 120 && sceneFrames < 2; ++frame) {
