@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"AfterTheLastBlock", 100, {}, {Row(Upgradable::HELPER_THREE, 1500), Row(Upgradable::PLAYER_SPEED, 700)},
                  {}, kShop, Upgradable::PLAYER_SPEED, false},
         PlanCase{"NothingLeft", 5000, {}, {Row(Upgradable::PLAYER_SPEED, -1)}, {}, 0, {}, false}),
-    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PlanCase>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace shoreline::test
