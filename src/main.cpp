@@ -1,13 +1,14 @@
 // Entry point of the game executable: the engine's app plus what the game adds to it
 // (debug mode, the autoplay bot, the names scenario scripts may use, and the key index `save show` lists).
 #include "autoplay/AutoplayDriver.h"
-#include "cones/ConeCensusWatch.h"
 #include "core/Currencies.h"
 #include "core/CurrencyManager.h"
 #include "core/DBManager.h"
 #include "core/DevMode.h"
 #include "core/GameSDK.h"
 #include "core/SaveKeyIndex.h"
+#include "core/Upgradable.h"
+#include "lessons/ConeCensusWatch.h"
 #include "map/IMapBlock.h"
 #include "map/MapManager.h"
 #include "platform/app/App.h"
@@ -15,7 +16,6 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
 #include "presentation/TimeManager.h"
-#include "upgrades/Upgradable.h"
 #include "upgrades/UpgradeManager.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 // stations, customers and coins are and what they show. Filled by SceneObserver, read by AutoplayBrain.
 #pragma once
 
+#include "core/Upgradable.h"
 #include "player/ConeType.h"
-#include "upgrades/Upgradable.h"
 
 #include <glm/glm.hpp>
 

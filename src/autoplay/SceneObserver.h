@@ -4,9 +4,9 @@
 #pragma once
 
 #include "autoplay/BotObservation.h"
+#include "core/Upgradable.h"
 #include "lessons/CustomerStates.h"
 #include "platform/object/Ref.h"
-#include "upgrades/Upgradable.h"
 
 #include <glm/glm.hpp>
 

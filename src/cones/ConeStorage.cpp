@@ -34,21 +34,18 @@ void ConeStorage::Start() {
             m_ArrangementCounter += 1;
         }
     }
-    m_Started = true;
     Subscribe();
 }
 
 void ConeStorage::OnEnable() {
-    if (!m_Started) return;
+    if (!hasStarted()) return;
     Subscribe();
     // A refill cut short by switching off would otherwise leave the storage short for good.
     if (!m_IsRefilling && static_cast<int>(m_ConesInStorageList.size()) < m_MaxCapacity) StartRefill();
 }
 
 void ConeStorage::OnDisable() {
-    if (IUpgradeLevelSource* zone = LinkedZone(); zone && m_Subscribed)
-        zone->ItemUpgradedEvent().Remove(this);
-    m_Subscribed = false;
+    if (IUpgradeLevelSource* zone = LinkedZone()) zone->ItemUpgradedEvent().Remove(this);
     // Routines stop with the object but not with the component: stop it here in both cases, so a refill
     // never runs on unseen and the one started at the next enable is the only one.
     if (m_IsRefilling) StopCoroutine(m_RefillRoutine);
@@ -57,9 +54,8 @@ void ConeStorage::OnDisable() {
 
 void ConeStorage::Subscribe() {
     IUpgradeLevelSource* zone = LinkedZone();
-    if (!zone || m_Subscribed) return;
+    if (!zone || zone->ItemUpgradedEvent().Contains(this)) return;
     zone->ItemUpgradedEvent().Add(this, [this] { OnLinkedZoneUpgraded(); });
-    m_Subscribed = true;
 }
 
 IUpgradeLevelSource* ConeStorage::LinkedZone() const {

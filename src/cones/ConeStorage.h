@@ -2,11 +2,11 @@
 // the player stands in it, taken by helpers one at a time, and refilled from the pool once it is empty.
 #pragma once
 
+#include "core/IZone.h"
 #include "core/SceneSingleton.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/time/Routine.h"
 #include "player/IStackableItem.h"
-#include "player/IZone.h"
 
 #include <vector>
 
@@ -84,8 +84,6 @@ private:
     float m_Timer = 0.f;
     bool m_IsRefilling = false;
     RoutineId m_RefillRoutine;
-    bool m_Started = false;
-    bool m_Subscribed = false;
     Ref<PlayerStackManager> m_PlayerStackManager;
     Ref<ConePool> m_ConePool;
 };

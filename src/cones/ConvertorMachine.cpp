@@ -26,12 +26,11 @@ void ConvertorMachine::Start() {
     if (m_DropArrangements.size() < largest || m_PickupArrangements.size() < largest)
         Log::Warn("ConvertorMachine " + gameObject().Path() + ": fewer slots than its capacity of " +
                   std::to_string(largest) + "; extra cones share the last slot");
-    m_Started = true;
     Subscribe();
 }
 
 void ConvertorMachine::OnEnable() {
-    if (!m_Started) return;
+    if (!hasStarted()) return;
     Subscribe();
     UpdateCapacity();
     // Switched off mid-conversion: the cone inside is converted from the start again.
@@ -40,8 +39,7 @@ void ConvertorMachine::OnEnable() {
 }
 
 void ConvertorMachine::OnDisable() {
-    if (IUpgradeLevelSource* zone = LinkedZone(); zone && m_Subscribed) zone->ItemUpgradedEvent().Remove(this);
-    m_Subscribed = false;
+    if (IUpgradeLevelSource* zone = LinkedZone()) zone->ItemUpgradedEvent().Remove(this);
     // Routines end with the object but not with the component; end it in both cases alike.
     if (m_RefillRunning) StopCoroutine(m_RefillRoutine);
     m_RefillRunning = false;
@@ -49,9 +47,8 @@ void ConvertorMachine::OnDisable() {
 
 void ConvertorMachine::Subscribe() {
     IUpgradeLevelSource* zone = LinkedZone();
-    if (!zone || m_Subscribed) return;
+    if (!zone || zone->ItemUpgradedEvent().Contains(this)) return;
     zone->ItemUpgradedEvent().Add(this, [this] { UpdateCapacity(); });
-    m_Subscribed = true;
 }
 
 IUpgradeLevelSource* ConvertorMachine::LinkedZone() const {

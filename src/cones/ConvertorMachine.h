@@ -2,11 +2,11 @@
 // the conversion inside, and a pickup zone of converted cones, both sized by its linked upgrade zone.
 #pragma once
 
+#include "core/IZone.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
 #include "platform/time/Routine.h"
 #include "player/IStackableItem.h"
-#include "player/IZone.h"
 
 #include <glm/glm.hpp>
 
@@ -144,8 +144,6 @@ private:
     Ref<ConePool> m_ConePool;
     RoutineId m_RefillRoutine;
     bool m_RefillRunning = false;
-    bool m_Started = false;
-    bool m_Subscribed = false;
 };
 
 } // namespace shoreline

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cones/ConvertorMachine.h"
+#include "core/IZone.h"
 #include "platform/data/FieldRegistry.h"
-#include "player/IZone.h"
 
 namespace shoreline {
 

@@ -54,13 +54,12 @@ void LinkedUpgradeZone::Start() {
     ShowCost(m_TotalCost);
     ShowLevel(level);
     if (Transform* ui = m_ZoneUI.Get()) m_StartingScale = ui->localScale;
-    m_Started = true;
     MaximumCheck();
 }
 
 void LinkedUpgradeZone::BeginZoneInteraction() {
     CurrencyManager* ledger = m_CurrencyManager.Get();
-    if (!m_Started || !m_CanBeUpgraded || !ledger || ledger->GetCurrencyCount(Currencies::COINS) <= 0) return;
+    if (!hasStarted() || !m_CanBeUpgraded || !ledger || ledger->GetCurrencyCount(Currencies::COINS) <= 0) return;
     StartPayment();
 }
 
@@ -72,7 +71,7 @@ void LinkedUpgradeZone::StartPayment() {
 }
 
 void LinkedUpgradeZone::StopPayment() {
-    if (!m_Started) return;
+    if (!hasStarted()) return;
     const bool wasPaying = m_Payment.IsOngoing();
     ScaleZoneUI(1.f);
     // Stepping off a maxed zone, or one the player never paid on, stores nothing.

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "cones/IUpgradeLevelSource.h"
+#include "core/IZone.h"
 #include "core/StandingPayment.h"
+#include "core/Upgradable.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/event/Event.h"
-#include "player/IZone.h"
-#include "upgrades/Upgradable.h"
 
 #include <glm/glm.hpp>
 
@@ -94,7 +94,6 @@ private:
     StandingPayment m_Payment;
     int m_TotalCost = 0;
     bool m_CanBeUpgraded = false;
-    bool m_Started = false;
     glm::vec3 m_StartingScale{1.f};
 };
 

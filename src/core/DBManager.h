@@ -5,6 +5,7 @@
 #include "platform/data/Records.h"
 #include "platform/object/Component.h"
 #include "platform/store/SaveFile.h"
+#include "platform/store/StoreFileNames.h"
 
 #include <memory>
 #include <optional>
@@ -16,7 +17,7 @@ namespace shoreline {
 class DBManager : public Component {
     SHORELINE_COMPONENT_TYPE(DBManager)
 public:
-    static constexpr const char* DB_FILE_NAME = "gameData.es3";
+    static constexpr const char* DB_FILE_NAME = kSaveFileName;
 
     DBManager();
     ~DBManager() override;

@@ -3,8 +3,8 @@
 
 #include "core/CurrencyManager.h"
 #include "core/DBManager.h"
+#include "core/ISdkService.h"
 #include "platform/base/Log.h"
-#include "upgrades/UpgradeManager.h"
 
 namespace shoreline {
 
@@ -15,6 +15,11 @@ void GameSDK::Describe(Fields<GameSDK>& f) {
 
 SHORELINE_REGISTER_COMPONENT(GameSDK);
 
+// The upgrade manager lives above core; the hub reaches it as a service, through its handle.
+ISdkService* GameSDK::UpgradeService() const {
+    return dynamic_cast<ISdkService*>(ObjectSlots::Resolve(m_UpgradeManager.handle()));
+}
+
 void GameSDK::Awake() {
     SingletonInstance<GameSDK>::Awake();
     if (!IsRegisteredInstance()) return; // a duplicate: its object is on its way out
@@ -22,7 +27,7 @@ void GameSDK::Awake() {
     // ones under the hub already do.
     for (Component* service :
          {static_cast<Component*>(m_DBManager.Get()), static_cast<Component*>(m_CurrencyManager.Get()),
-          static_cast<Component*>(m_UpgradeManager.Get())})
+          static_cast<Component*>(UpgradeService())})
         if (service && !service->transform().parent()) DontDestroyOnLoad(service->gameObject());
     if (m_InitOnAwake) Init();
 }
@@ -37,7 +42,7 @@ void GameSDK::Init() {
         currency->Init();
     else
         Log::Error("GameSDK: m_CurrencyManager is not set");
-    if (auto* upgrades = m_UpgradeManager.Get())
+    if (ISdkService* upgrades = UpgradeService())
         upgrades->Init();
     else
         Log::Error("GameSDK: m_UpgradeManager is not set");

@@ -10,6 +10,7 @@ namespace shoreline {
 class DBManager;
 class CurrencyManager;
 class UpgradeManager;
+class ISdkService;
 
 class GameSDK : public SingletonInstance<GameSDK> {
     SHORELINE_COMPONENT_TYPE(GameSDK)
@@ -32,6 +33,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    ISdkService* UpgradeService() const;
 };
 
 } // namespace shoreline

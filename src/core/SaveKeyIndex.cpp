@@ -2,11 +2,9 @@
 #include "core/SaveKeyIndex.h"
 
 #include "core/Currencies.h"
+#include "core/MapBlockIds.h"
 #include "core/SaveKeys.h"
-#include "map/MapBlockIds.h"
-#include "menus/PauseMenu.h"
-#include "upgrades/Upgradable.h"
-#include "upgrades/UpgradeManager.h"
+#include "core/Upgradable.h"
 
 #include <string>
 
@@ -20,7 +18,7 @@ std::vector<KnownSaveKey> SaveKeyIndex() {
     };
 
     add(Store::SaveFile, SaveKeys::DUMMY_KEY_FOR_BOOTSTRAPPING_DB, "nothing (never read)");
-    const std::string level = "CurrentLevel " + std::to_string(UpgradeManager::Payload{}.CurrentLevel);
+    const std::string level = "CurrentLevel " + std::to_string(kFirstUpgradeLevel);
     for (int i = 0; i < EnumCount<Upgradable>(); ++i)
         add(Store::SaveFile, EnumName(static_cast<Upgradable>(i)), level);
     add(Store::SaveFile, SaveKeys::ONBOARDING_STATE_KEY, "InteractionNumber 0, InteractionStatus true");
@@ -38,12 +36,12 @@ std::vector<KnownSaveKey> SaveKeyIndex() {
     add(Store::Settings, SaveKeys::KEY_UPGRADE_LEVEL_STACKING, "1");
     add(Store::Settings, SaveKeys::KEY_PROGRESSION_SPRINTSPEED, "0");
     add(Store::Settings, SaveKeys::KEY_PROGRESSION_STACKCAPACITY, "0");
-    add(Store::Settings, PauseMenu::KEY_SETTINGS_MUSIC_VOLUME, "0.6");
-    add(Store::Settings, PauseMenu::KEY_SETTINGS_EFFECTS_VOLUME, "1");
-    add(Store::Settings, PauseMenu::KEY_SETTINGS_MUTED, "0 (sound on)");
-    add(Store::Settings, PauseMenu::KEY_SETTINGS_FULLSCREEN, "nothing (the window's own choice)");
-    add(Store::Settings, PauseMenu::KEY_SETTINGS_SHADOWS, "1 (on)");
-    add(Store::Settings, PauseMenu::KEY_SETTINGS_VIBRATION, "1 (on)");
+    add(Store::Settings, SaveKeys::KEY_SETTINGS_MUSIC_VOLUME, "0.6");
+    add(Store::Settings, SaveKeys::KEY_SETTINGS_EFFECTS_VOLUME, "1");
+    add(Store::Settings, SaveKeys::KEY_SETTINGS_MUTED, "0 (sound on)");
+    add(Store::Settings, SaveKeys::KEY_SETTINGS_FULLSCREEN, "nothing (the window's own choice)");
+    add(Store::Settings, SaveKeys::KEY_SETTINGS_SHADOWS, "1 (on)");
+    add(Store::Settings, SaveKeys::KEY_SETTINGS_VIBRATION, "1 (on)");
     // The linked upgrade zones' keys, as the game scene names them.
     for (const char* station : {"CONE_STORAGE", "BLUE_CONVERTOR", "YELLOW_CONVERTOR"}) {
         add(Store::Settings, std::string("KEY_") + station + "_UPGRADE_LEVEL", "1");

@@ -38,6 +38,13 @@ inline constexpr std::string_view KEY_UPGRADE_LEVEL_SPRINTSPEED = "KEY_UPGRADE_L
 inline constexpr std::string_view KEY_UPGRADE_LEVEL_STACKING = "KEY_UPGRADE_LEVEL_STACKING";
 inline constexpr std::string_view KEY_PROGRESSION_SPRINTSPEED = "KEY_PROGRESSION_SPRINTSPEED";
 inline constexpr std::string_view KEY_PROGRESSION_STACKCAPACITY = "KEY_PROGRESSION_STACKCAPACITY";
+// The pause menu's settings page: volumes (0..1), mute, fullscreen, shadows and vibration (0 or 1).
+inline constexpr std::string_view KEY_SETTINGS_MUSIC_VOLUME = "SETTINGS_MUSIC_VOLUME";
+inline constexpr std::string_view KEY_SETTINGS_EFFECTS_VOLUME = "SETTINGS_EFFECTS_VOLUME";
+inline constexpr std::string_view KEY_SETTINGS_MUTED = "SETTINGS_MUTED";
+inline constexpr std::string_view KEY_SETTINGS_FULLSCREEN = "SETTINGS_FULLSCREEN";
+inline constexpr std::string_view KEY_SETTINGS_SHADOWS = "SETTINGS_SHADOWS";
+inline constexpr std::string_view KEY_SETTINGS_VIBRATION = "SETTINGS_VIBRATION";
 // A linked upgrade zone's level and remaining cost live under keys the scene gives the zone
 // (its KEY_UPRGADE_ITEM_NAME and KEY_UPRGADE_ITEM_REMAINING_COST), so they have no constant here.
 

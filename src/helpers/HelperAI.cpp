@@ -7,13 +7,13 @@
 #include "helpers/HelperStates.h"
 #include "lessons/ConePlaceholder.h"
 #include "lessons/CustomerDropPoint.h"
+#include "lessons/CustomerStackManager.h"
 #include "lessons/DrivingLane.h"
 #include "lessons/IACustomer.h"
 #include "platform/anim/Animator.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
-#include "player/CustomerStackManager.h"
 
 #include <algorithm>
 #include <cmath>

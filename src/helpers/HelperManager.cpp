@@ -50,30 +50,27 @@ void HelperManager::Start() {
     // Helpers bought in an earlier session are back at their posts.
     CheckForHelpersUnlock();
     m_CheckForHelpers = true;
-    m_Started = true;
     Subscribe();
 }
 
 void HelperManager::OnEnable() {
-    if (m_Started) Subscribe();
+    if (hasStarted()) Subscribe();
 }
 
 void HelperManager::OnDisable() {
-    if (GetUpgrades* upgrades = m_GetUpgrades.Get(); upgrades && m_Subscribed) {
+    if (GetUpgrades* upgrades = m_GetUpgrades.Get()) {
         upgrades->OnHelperUpgradeEvent.Remove(this);
         upgrades->OnHelperTWOUpgradeEvent.Remove(this);
         upgrades->OnHelperTHREEUpgradeEvent.Remove(this);
     }
-    m_Subscribed = false;
 }
 
 void HelperManager::Subscribe() {
     GetUpgrades* upgrades = m_GetUpgrades.Get();
-    if (!upgrades || m_Subscribed) return;
+    if (!upgrades || upgrades->OnHelperUpgradeEvent.Contains(this)) return;
     upgrades->OnHelperUpgradeEvent.Add(this, [this] { GetUpgrades_OnHelperUpgraded(); });
     upgrades->OnHelperTWOUpgradeEvent.Add(this, [this] { GetUpgrades_OnHelperUpgraded(); });
     upgrades->OnHelperTHREEUpgradeEvent.Add(this, [this] { GetUpgrades_OnHelperUpgraded(); });
-    m_Subscribed = true;
 }
 
 void HelperManager::CheckForHelpersUnlock() {

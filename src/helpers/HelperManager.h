@@ -77,8 +77,6 @@ private:
     Ref<HelperAI> m_HelperTHREE;
     float m_Timer = 0.f;
     bool m_CheckForHelpers = false;
-    bool m_Subscribed = false;
-    bool m_Started = false;
 };
 
 } // namespace shoreline

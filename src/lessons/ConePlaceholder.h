@@ -5,6 +5,7 @@
 #include "platform/data/FieldRegistry.h"
 #include "platform/event/Event.h"
 #include "platform/object/Component.h"
+#include "player/IConeSlot.h"
 #include "player/IStackableItem.h"
 
 #include <glm/glm.hpp>
@@ -15,7 +16,7 @@ class ConePool;
 class CurrencyManager;
 class MeshRenderer;
 
-class ConePlaceholder : public Component {
+class ConePlaceholder : public IConeSlot {
     SHORELINE_COMPONENT_TYPE(ConePlaceholder)
 public:
     using OnConeAddedDelegate = Event<>;
@@ -45,14 +46,14 @@ public:
         f("m_MoneyRewardCount", &ConePlaceholder::m_MoneyRewardCount);
     }
 
-    bool HasConeInPlace() const { return m_HasConeInPlace; }
-    ConeType GetConeTypeRequired() const { return m_ConeTypeRequired; }
+    bool HasConeInPlace() const override { return m_HasConeInPlace; }
+    ConeType GetConeTypeRequired() const override { return m_ConeTypeRequired; }
     // The cone standing, flying or shrinking on this slot, if any.
     IStackableItem* ConeInPlace() const { return m_ConeInPlace.Get(); }
     bool WasConeHitByCar() const { return m_WasConeHitByCar; }
 
     // The caller makes sure the slot is empty and picks the cone.
-    void AddConeInPlace(IStackableItem& cone, bool playerCheck);
+    void AddConeInPlace(IStackableItem& cone, bool playerCheck) override;
     // hitDirection: unit vector from the car to the slot.
     void OnCarHit(const glm::vec3& hitDirection);
     void OnCarClear();

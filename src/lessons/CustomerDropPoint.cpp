@@ -3,12 +3,12 @@
 #include "lessons/CustomerDropPoint.h"
 
 #include "lessons/CarController.h"
+#include "lessons/CustomerStackManager.h"
 #include "lessons/IACustomer.h"
 #include "platform/base/Log.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Text.h"
-#include "player/CustomerStackManager.h"
 #include "player/PlayerController.h"
 #include "presentation/RadialMeter.h"
 

@@ -2,8 +2,8 @@
 // to the next free queue slot; the front customer goes to the car whenever the car is free.
 #pragma once
 
+#include "core/IZone.h"
 #include "platform/data/FieldRegistry.h"
-#include "player/IZone.h"
 
 #include <vector>
 

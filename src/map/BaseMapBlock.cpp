@@ -5,10 +5,10 @@
 #include "core/Currencies.h"
 #include "core/CurrencyManager.h"
 #include "core/GameSDK.h"
+#include "lessons/FeedbackCues.h"
 #include "map/UnlockMapBlockSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tweens.h"
-#include "presentation/FeedbackCues.h"
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 // shadows and vibration, each applied at once and kept in the settings store.
 #pragma once
 
+#include "core/SaveKeys.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
 
@@ -17,12 +18,12 @@ class Text;
 class PauseMenu : public Component {
     SHORELINE_COMPONENT_TYPE(PauseMenu)
 public:
-    static constexpr std::string_view KEY_SETTINGS_MUSIC_VOLUME = "SETTINGS_MUSIC_VOLUME";
-    static constexpr std::string_view KEY_SETTINGS_EFFECTS_VOLUME = "SETTINGS_EFFECTS_VOLUME";
-    static constexpr std::string_view KEY_SETTINGS_MUTED = "SETTINGS_MUTED";
-    static constexpr std::string_view KEY_SETTINGS_FULLSCREEN = "SETTINGS_FULLSCREEN";
-    static constexpr std::string_view KEY_SETTINGS_SHADOWS = "SETTINGS_SHADOWS";
-    static constexpr std::string_view KEY_SETTINGS_VIBRATION = "SETTINGS_VIBRATION";
+    static constexpr std::string_view KEY_SETTINGS_MUSIC_VOLUME = SaveKeys::KEY_SETTINGS_MUSIC_VOLUME;
+    static constexpr std::string_view KEY_SETTINGS_EFFECTS_VOLUME = SaveKeys::KEY_SETTINGS_EFFECTS_VOLUME;
+    static constexpr std::string_view KEY_SETTINGS_MUTED = SaveKeys::KEY_SETTINGS_MUTED;
+    static constexpr std::string_view KEY_SETTINGS_FULLSCREEN = SaveKeys::KEY_SETTINGS_FULLSCREEN;
+    static constexpr std::string_view KEY_SETTINGS_SHADOWS = SaveKeys::KEY_SETTINGS_SHADOWS;
+    static constexpr std::string_view KEY_SETTINGS_VIBRATION = SaveKeys::KEY_SETTINGS_VIBRATION;
     static constexpr float kDefaultMusicVolume = 0.6f;
     static constexpr float kDefaultEffectsVolume = 1.f;
 

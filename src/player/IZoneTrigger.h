@@ -2,9 +2,9 @@
 // Several volumes may name the same zone.
 #pragma once
 
+#include "core/IZone.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
-#include "player/IZone.h"
 
 namespace shoreline {
 

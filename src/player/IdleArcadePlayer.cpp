@@ -2,12 +2,14 @@
 // branch; an object on a known layer without the expected component is ignored.
 #include "player/IdleArcadePlayer.h"
 
-#include "lessons/ConePlaceholder.h"
 #include "platform/base/Log.h"
 #include "platform/physics/Collider.h"
+#include "player/IConeSlot.h"
 #include "player/ICustomerPickup.h"
+#include "player/IStackableItem.h"
 #include "player/IUnlockInteraction.h"
 #include "player/IZoneTrigger.h"
+#include "player/PlayerStackManager.h"
 
 namespace shoreline {
 
@@ -52,7 +54,7 @@ void IdleArcadePlayer::PickCustomer(GameObject& customerObject) {
 }
 
 void IdleArcadePlayer::PlaceCone(GameObject& placeholderObject) {
-    auto* placeholder = placeholderObject.GetComponent<ConePlaceholder>();
+    auto* placeholder = placeholderObject.GetComponent<IConeSlot>();
     if (!placeholder || placeholder->HasConeInPlace()) return;
     shoreline::PlayerStackManager* stack = m_PlayerStackManager.Get();
     if (!stack || stack->m_ActiveStackList.empty()) return;

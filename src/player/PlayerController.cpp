@@ -2,8 +2,8 @@
 // The sway and the run flag stay as they are on frames where the stick is centred but the finger is down.
 #include "player/PlayerController.h"
 
-#include "platform/input/Input.h"
 #include "platform/anim/Animator.h"
+#include "platform/input/Input.h"
 #include "platform/tween/Tweens.h"
 #include "player/MovementHandler.h"
 #include "upgrades/GetUpgrades.h"
@@ -16,19 +16,30 @@ namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(PlayerController);
 
-void PlayerController::Awake() { RegisterInstance(*this); }
+void PlayerController::Awake() {
+    RegisterInstance(*this);
+    // The player in the singleton slot takes every free level, enabled or not, as its speed or capacity.
+    ProgresionUpgradesManager::OnProgressionLevelEvent.Add(this, [this](ProgressionUpgradeType type) {
+        if (Instance() != this) return;
+        if (type == ProgressionUpgradeType::RUNNING)
+            RefreshMoveSpeed();
+        else if (shoreline::PlayerStackManager* stack = PlayerStackManager())
+            stack->RefreshCapacity();
+    });
+}
+
+void PlayerController::OnDestroy() { ProgresionUpgradesManager::OnProgressionLevelEvent.Remove(this); }
 
 void PlayerController::Start() {
     m_GetUpgrades = Ref<GetUpgrades>(GetUpgrades::Instance());
     RefreshMoveSpeed();
     CanMove = true;
-    m_Started = true;
     Subscribe();
 }
 
 void PlayerController::OnEnable() {
     // Start subscribes the first time. After a re-enable, catch up with what was bought or earned meanwhile.
-    if (m_Started) {
+    if (hasStarted()) {
         Subscribe();
         RefreshMoveSpeed();
     }

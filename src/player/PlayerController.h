@@ -43,6 +43,7 @@ protected:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:
@@ -57,7 +58,6 @@ private:
     bool m_IsTouching = false;
     // Keys or the gamepad steer with no finger down; they count as a touch while they do.
     bool m_TouchFromKeys = false;
-    bool m_Started = false;
     bool m_MovedLastFrame = false;
     bool m_ReportedRunning = false;
 };

@@ -31,23 +31,20 @@ PlayerStackManager* PlayerStackManager::OfPlayer() {
 void PlayerStackManager::Start() {
     m_GetUpgrades = GetUpgrades::Instance();
     RefreshCapacity();
-    m_Started = true;
     Subscribe();
     ReportCarrying(!m_ActiveStackList.empty());
 }
 
 void PlayerStackManager::OnEnable() {
     // Re-enabled after start: listen again and take the level bought meanwhile.
-    if (!m_Started) return;
+    if (!hasStarted()) return;
     Subscribe();
     RefreshCapacity();
     ReportCarrying(!m_ActiveStackList.empty());
 }
 
 void PlayerStackManager::OnDisable() {
-    if (GetUpgrades* upgrades = m_GetUpgrades.Get(); upgrades && m_Subscribed)
-        upgrades->OnStackCapacityUpgradeEvent.Remove(this);
-    m_Subscribed = false;
+    if (GetUpgrades* upgrades = m_GetUpgrades.Get()) upgrades->OnStackCapacityUpgradeEvent.Remove(this);
     ReportCarrying(false);
 }
 
@@ -72,9 +69,8 @@ void PlayerStackManager::ReportCarrying(bool carrying) {
 
 void PlayerStackManager::Subscribe() {
     GetUpgrades* upgrades = m_GetUpgrades.Get();
-    if (!upgrades || m_Subscribed) return;
+    if (!upgrades || upgrades->OnStackCapacityUpgradeEvent.Contains(this)) return;
     upgrades->OnStackCapacityUpgradeEvent.Add(this, [this] { RefreshCapacity(); });
-    m_Subscribed = true;
 }
 
 void PlayerStackManager::RefreshCapacity() {

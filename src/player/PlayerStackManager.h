@@ -75,8 +75,6 @@ private:
 
     Ref<GetUpgrades> m_GetUpgrades;
     int m_StackCounter = 0;
-    bool m_Subscribed = false;
-    bool m_Started = false;
     bool m_ReportedCarrying = false;
 };
 

@@ -12,8 +12,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIElement.h"
-#include "player/PlayerController.h"
-#include "player/PlayerStackManager.h"
 #include "presentation/ParticlesManager.h"
 #include "upgrades/CostFunctions.h"
 #include "upgrades/ProgressionTracker.h"
@@ -155,12 +153,7 @@ void ProgresionUpgradesManager::_HandleUpgrade(ProgressionUpgradeType type) {
     if (!store) (running ? m_UpgradeLevel_Running : m_UpgradeLevel_Stacking) = level + 1;
     RefreshLabels();
     // The player's speed and capacity are the bought level's value plus this free part.
-    if (PlayerController* player = PlayerController::Instance()) {
-        if (running)
-            player->RefreshMoveSpeed();
-        else if (PlayerStackManager* stack = player->PlayerStackManager())
-            stack->RefreshCapacity();
-    }
+    OnProgressionLevelEvent.Raise(type);
     ShowUpgradeRewardPanel(running ? "Running Speed" : "Carry Capacity");
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/SceneSingleton.h"
 #include "platform/data/FieldRegistry.h"
+#include "platform/event/Event.h"
 #include "platform/object/Component.h"
 
 namespace shoreline {
@@ -25,6 +26,9 @@ public:
     static constexpr float kGlowEvery = 1.0f;
     static constexpr float kBannerTime = 3.f;
     static constexpr const char* kHideBannerInvoke = "DisableUpgradeReward";
+    // Raised for every free level, once it is stored and before the banner shows: the player takes its new
+    // speed or capacity. Static, so the player can listen whichever of the two is created first.
+    static inline Event<ProgressionUpgradeType> OnProgressionLevelEvent;
 
     Ref<shoreline::ProgressionTracker> m_ProgressionTracker;
     Ref<Slider> m_RunningSlider;

@@ -2,8 +2,8 @@
 // starting cost, price curve and maximum level.
 #pragma once
 
+#include "core/Upgradable.h"
 #include "platform/data/FieldRegistry.h"
-#include "upgrades/Upgradable.h"
 
 #include <filesystem>
 #include <string>

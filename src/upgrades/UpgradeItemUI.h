@@ -2,9 +2,9 @@
 // price and raises the level through the panel; the row refuses when coins are short or at the maximum.
 #pragma once
 
+#include "core/Upgradable.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
-#include "upgrades/Upgradable.h"
 
 namespace shoreline {
 

@@ -2,6 +2,7 @@
 // from and written to the save store. Level 1 means not bought yet; each purchase adds one.
 #pragma once
 
+#include "core/ISdkService.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
 #include "upgrades/IPopupPanel.h"
@@ -16,14 +17,14 @@ class DBManager;
 
 SHORELINE_ENUM(UpgradePanelType, UpgradeShop)
 
-class UpgradeManager : public Component {
+class UpgradeManager : public ISdkService {
     SHORELINE_COMPONENT_TYPE(UpgradeManager)
 public:
     using PanelType = UpgradePanelType;
 
     // The persisted record of one upgrade, stored under the upgrade's name.
     struct Payload {
-        int CurrentLevel = 1;
+        int CurrentLevel = kFirstUpgradeLevel;
         static void Describe(Fields<Payload>& f) { f("CurrentLevel", &Payload::CurrentLevel); }
     };
 
@@ -39,7 +40,7 @@ public:
     // Called once by the hub, after the save store and the ledger: reads the catalogue, restores the levels.
     // An unreadable catalogue, or one without a row for every upgrade, is reported as a broken data asset
     // (the game stops with exit status 2 and the file and field).
-    void Init();
+    void Init() override;
 
     // The row of an upgrade; a row the asset lacks reads as a default row (see HasConfigFor), which the
     // shop never sells.

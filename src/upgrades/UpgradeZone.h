@@ -2,8 +2,8 @@
 // stepping off closes it. Its ground marker swells while the player stands on it.
 #pragma once
 
+#include "core/IZone.h"
 #include "platform/data/FieldRegistry.h"
-#include "player/IZone.h"
 
 #include <glm/glm.hpp>
 

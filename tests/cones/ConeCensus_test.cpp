@@ -1,7 +1,7 @@
 // The cone census: a whole loop of storage, stack, placeholders, lessons and take-back keeps every cone
 // in exactly one place, and each kind of fault that loses or duplicates a cone is reported.
-#include "cones/ConeCensusWatch.h"
 #include "cones/ConeSceneFixture.h"
+#include "lessons/ConeCensusWatch.h"
 
 namespace shoreline::test {
 namespace {

@@ -1,7 +1,6 @@
 // The convertors and linked upgrade zones in the shipped game scene: where they stand, what they are wired
 // to, keys of their own, room for their largest capacity, and every cone accounted for while cones go
 // through both machines.
-#include "cones/ConeCensus.h"
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"
 #include "cones/ConvertorDropZone.h"
@@ -10,6 +9,7 @@
 #include "cones/LinkedUpgradeZone.h"
 #include "core/MachinesManager.h"
 #include "core/SaveKeyIndex.h"
+#include "lessons/ConeCensus.h"
 #include "platform/app/GameSession.h"
 #include "platform/base/Paths.h"
 #include "platform/input/Input.h"

@@ -3,7 +3,6 @@
 // and tests reach stations by path as a script would.
 #pragma once
 
-#include "cones/ConeCensus.h"
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"
 #include "cones/ConvertorMachine.h"
@@ -11,9 +10,11 @@
 #include "helpers/HelperManager.h"
 #include "helpers/HelperStates.h"
 #include "lessons/CarController.h"
+#include "lessons/ConeCensus.h"
 #include "lessons/ConePlaceholder.h"
 #include "lessons/CustomerDropPoint.h"
 #include "lessons/CustomerSpawner.h"
+#include "lessons/CustomerStackManager.h"
 #include "lessons/DrivingLane.h"
 #include "lessons/DrivingLanesManager.h"
 #include "lessons/IACustomer.h"
@@ -24,7 +25,6 @@
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
-#include "player/CustomerStackManager.h"
 #include "player/PlayerController.h"
 #include "upgrades/GetUpgrades.h"
 

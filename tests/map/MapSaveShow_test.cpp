@@ -1,7 +1,7 @@
 // `save show` after playing the block scene: the bought blocks and the prices left, with what a fresh
 // block reads as.
+#include "core/MapBlockIds.h"
 #include "core/SaveKeyIndex.h"
-#include "map/MapBlockIds.h"
 #include "map/MapFixture.h"
 #include "platform/store/SaveCommands.h"
 

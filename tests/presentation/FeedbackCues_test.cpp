@@ -1,11 +1,11 @@
 // The presentation call a block makes as it opens: the fanfare and the tap are recorded, with or
 // without the cues' object in the scene.
+#include "lessons/FeedbackCues.h"
 #include "platform/audio/Audio.h"
-#include "platform/object/Engine.h"
-#include "platform/time/Time.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
-#include "presentation/FeedbackCues.h"
+#include "platform/object/Engine.h"
+#include "platform/time/Time.h"
 #include "presentation/HapticManager.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,10 @@
 #include "platform/analytics/AnalyticsClient.h"
 
 #include "platform/analytics/JsonLinesAnalyticsSink.h"
+#include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 
-#include <spdlog/spdlog.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <vector>
@@ -72,7 +73,7 @@ void AnalyticsClient::Send(AnalyticsEvent event) {
         s.pending.push_back(std::move(event));
     } else if (!s.overflowReported) {
         s.overflowReported = true;
-        spdlog::warn("analytics: not initialised; dropping events beyond the first {}", kMaxPending);
+        Log::Warn(fmt::format("analytics: not initialised; dropping events beyond the first {}", kMaxPending));
     }
 }
 

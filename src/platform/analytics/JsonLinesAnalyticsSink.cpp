@@ -1,8 +1,10 @@
 // Appending analytics events as JSON lines.
 #include "platform/analytics/JsonLinesAnalyticsSink.h"
 
+#include "platform/base/Log.h"
+
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
+#include <fmt/format.h>
 
 #include <fstream>
 
@@ -22,7 +24,7 @@ void JsonLinesAnalyticsSink::Send(const AnalyticsEvent& event) {
         stream->out.open(m_file, std::ios::out | std::ios::app | std::ios::binary);
         if (!stream->out) {
             m_failed = true;
-            spdlog::warn("analytics: cannot open {}; events are not recorded", m_file.string());
+            Log::Warn(fmt::format("analytics: cannot open {}; events are not recorded", m_file.string()));
             return;
         }
         m_stream = std::move(stream);
@@ -41,7 +43,7 @@ void JsonLinesAnalyticsSink::Send(const AnalyticsEvent& event) {
     m_stream->out.flush();
     if (!m_stream->out) {
         m_failed = true;
-        spdlog::warn("analytics: cannot write {}; events are not recorded", m_file.string());
+        Log::Warn(fmt::format("analytics: cannot write {}; events are not recorded", m_file.string()));
     }
 }
 

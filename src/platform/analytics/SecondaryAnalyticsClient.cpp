@@ -1,7 +1,9 @@
 // Key resolution of the second analytics client.
 #include "platform/analytics/SecondaryAnalyticsClient.h"
 
-#include <spdlog/spdlog.h>
+#include "platform/base/Log.h"
+
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <string>
@@ -40,13 +42,13 @@ void SecondaryAnalyticsClient::Initialize(std::string_view keyFromSettings) {
     }
     switch (s.source) {
     case KeySource::Setting:
-        spdlog::info("secondary analytics: API key from the settings");
+        Log::Info("secondary analytics: API key from the settings");
         break;
     case KeySource::Environment:
-        spdlog::info("secondary analytics: API key from {}", kKeyEnvironmentVariable);
+        Log::Info(fmt::format("secondary analytics: API key from {}", kKeyEnvironmentVariable));
         break;
     case KeySource::None:
-        spdlog::info("secondary analytics: no API key, client off");
+        Log::Info("secondary analytics: no API key, client off");
         break;
     }
 }

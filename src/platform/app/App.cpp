@@ -49,7 +49,7 @@ std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHo
 std::optional<int> TakeDataDir(const std::filesystem::path& dir, DataDirLock& lock) {
     std::string message;
     if (lock.Acquire(dir, message) == DataDirLock::Result::Ok) return std::nullopt;
-    std::fprintf(stderr, "%s\n", message.c_str());
+    Log::Console(message);
     return 1;
 }
 
@@ -83,7 +83,7 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
         if (recorder) recorder->BeforeStep(dt);
         session.Step(dt);
         if (session.failed()) {
-            std::fprintf(stderr, "%s\n", session.error().c_str());
+            Log::Console(session.error());
             end(true);
             return 2;
         }
@@ -95,7 +95,7 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
             if (GameReady(bindings, session.engine())) {
                 readyFrame = frame;
             } else if (frame >= kReadyFrameLimit) {
-                std::fprintf(stderr, "shoreline: cannot take a screenshot: the game was not ready after 10 s\n");
+                Log::Console("shoreline: cannot take a screenshot: the game was not ready after 10 s");
                 end(false);
                 return 1;
             }
@@ -145,7 +145,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     std::string assetsProblem;
     const std::filesystem::path assets = Paths::FindAssetsDir(assetsProblem);
     if (assets.empty()) {
-        std::fprintf(stderr, "shoreline: %s\n", assetsProblem.c_str());
+        Log::Console("shoreline: " + assetsProblem);
         return 1;
     }
     Log::Init(options.dataDir, options.verbose);
@@ -159,7 +159,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         ScriptRunner runner(hooks.scriptBindings, options.dev);
         std::string error;
         if (!runner.Parse(options.script, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            Log::Console(error);
             return 2;
         }
         int status = runner.Run(sessionOptions, std::cout);
@@ -169,10 +169,9 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     // Refused before any store opens: nothing of the player's is touched for a run nobody could see.
     if (!options.headless && options.screenshot.empty() && options.frames < 0 && options.seconds < 0 &&
         InvisibleVideoDriver()) {
-        std::fprintf(stderr,
-                     "shoreline: SDL_VIDEODRIVER=%s shows no window, so this run would never end.\n"
-                     "Unset it to play in a window, or run with --headless and --frames N or --seconds S.\n",
-                     std::getenv("SDL_VIDEODRIVER"));
+        Log::Console(std::string("shoreline: SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER") +
+                     " shows no window, so this run would never end.\n"
+                     "Unset it to play in a window, or run with --headless and --frames N or --seconds S.");
         Log::Shutdown();
         return 1;
     }
@@ -188,13 +187,13 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     }
     GameSession session(sessionOptions);
     if (auto problem = session.StoreProblem()) {
-        std::fprintf(stderr, "shoreline: cannot use the data dir %s: %s\n", options.dataDir.c_str(), problem->c_str());
+        Log::Console("shoreline: cannot use the data dir " + options.dataDir.string() + ": " + *problem);
         session.Abandon();
         Log::Shutdown();
         return 1;
     }
     if (!session.Start()) {
-        std::fprintf(stderr, "%s\n", session.error().c_str());
+        Log::Console(session.error());
         session.Abandon();
         return 2;
     }
@@ -223,15 +222,13 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         };
         if (!window->Open(session.engine(), windowOptions)) {
             if (!options.screenshot.empty()) {
-                std::fprintf(stderr, "shoreline: cannot take a screenshot: %s\n", window->error().c_str());
+                Log::Console("shoreline: cannot take a screenshot: " + window->error());
                 session.Quit();
                 return 1;
             }
-            std::fprintf(stderr,
-                         "shoreline: cannot open a window: %s\n"
-                         "To play without a window, run with --headless and --frames N, --seconds S or --script "
-                         "FILE.\n",
-                         window->error().c_str());
+            Log::Console("shoreline: cannot open a window: " + window->error() +
+                         "\nTo play without a window, run with --headless and --frames N, --seconds S or --script "
+                         "FILE.");
             session.Quit();
             Log::Shutdown();
             return 1;

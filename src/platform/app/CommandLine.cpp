@@ -2,6 +2,8 @@
 // can act on (CLI11's own says "not in range 0.000000 to 1797..." with a 309-digit bound).
 #include "platform/app/CommandLine.h"
 
+#include "platform/base/Log.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -32,7 +34,7 @@ std::optional<double> ReadSeconds(const std::string& text) {
 }
 
 int Refuse(const std::string& message) {
-    std::fprintf(stderr, "shoreline: %s (see --help)\n", message.c_str());
+    Log::Console("shoreline: " + message + " (see --help)");
     return 2;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/base/Random.h"
 #include "platform/data/DataAsset.h"
 #include "platform/store/SaveFile.h"
+#include "platform/store/StoreFileNames.h"
 #include "platform/time/Time.h"
 
 namespace shoreline {
@@ -14,7 +15,7 @@ namespace {
 // Commits the settings store's batch once per frame, after everything else ran.
 class SettingsCommitModule : public EngineModule {
 public:
-    int Order() const override { return 1000; }
+    ModuleOrder Order() const override { return ModuleOrder::SettingsCommit; }
     void Step(FramePhase phase, float) override {
         if (phase == FramePhase::EndFrame && store) store->EndFrame();
     }
@@ -27,7 +28,7 @@ GameSession::GameSession(SessionOptions options) : m_options(std::move(options))
     std::filesystem::create_directories(m_options.dataDir);
     Time::Reset();
     Random::InitState(m_options.seed);
-    m_settings = std::make_unique<SettingsStore>(m_options.dataDir / "settings.sqlite");
+    m_settings = std::make_unique<SettingsStore>(m_options.dataDir / kSettingsFileName);
     SettingsStore::SetInstance(m_settings.get());
     m_loader = std::make_unique<SceneLoader>(m_options.assetsDir);
     m_engine = std::make_unique<Engine>();

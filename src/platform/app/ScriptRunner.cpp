@@ -12,6 +12,7 @@
 #include "platform/render/Screenshot.h"
 #include "platform/app/Window.h"
 #include "platform/store/SaveFile.h"
+#include "platform/store/StoreFileNames.h"
 #include "platform/time/Time.h"
 
 #include <nlohmann/json.hpp>
@@ -456,7 +457,7 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
         value = session.settings().HasKey(words[1]) ? json(session.settings().GetFloat(words[1])) : json(nullptr);
     } else if (head == "save") {
         // What is on disk: the point of a save check is what survives.
-        SaveFile file(Paths::DataDir() / "gameData.es3");
+        SaveFile file(Paths::DataDir() / kSaveFileName);
         std::string loadError;
         if (!file.LoadReadOnly(loadError)) value = nullptr;
         else if (auto v = file.Get(words[1])) value = v->ToString();
@@ -735,7 +736,7 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& ou
     }
     if (c.name == "save") {
         // The keys on disk, like `save KEY` reads: what a restart would find.
-        SaveFile file(Paths::DataDir() / "gameData.es3");
+        SaveFile file(Paths::DataDir() / kSaveFileName);
         std::string loadError;
         json keys = json::array();
         if (file.LoadReadOnly(loadError))

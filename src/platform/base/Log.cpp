@@ -81,6 +81,20 @@ void Log::Init(const std::filesystem::path& dataDir, bool verbose) {
 void Log::Info(std::string_view line) { spdlog::info("{}", line); }
 void Log::Warn(std::string_view line) { spdlog::warn("{}", line); }
 void Log::Error(std::string_view line) { spdlog::error("{}", line); }
+void Log::Console(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    // Everything but a console: the terminal already has the line, in its own words.
+    const spdlog::details::log_msg msg(spdlog::source_loc{}, "shoreline", spdlog::level::info,
+                                       spdlog::string_view_t(line.data(), line.size()));
+    for (const auto& sink : spdlog::default_logger()->sinks())
+        if (std::dynamic_pointer_cast<ListenerSink>(sink) ||
+            std::dynamic_pointer_cast<spdlog::sinks::rotating_file_sink_mt>(sink))
+        {
+            sink->log(msg);
+            sink->flush();
+        }
+}
+
 void Log::Fatal(std::string_view line) {
     spdlog::critical("{}", line);
     spdlog::default_logger()->flush();

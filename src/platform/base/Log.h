@@ -15,6 +15,9 @@ void Init(const std::filesystem::path& dataDir, bool verbose = false);
 void Info(std::string_view line);
 void Warn(std::string_view line);
 void Error(std::string_view line);
+// A line for the person at the terminal (a refusal, a reason to stop): on stderr exactly as written, with no
+// time or level, and in the log file and to listeners like an info line.
+void Console(std::string_view line);
 // The last line before the process stops (a broken invariant): logged, flushed, and always on stderr.
 void Fatal(std::string_view line);
 void Shutdown();

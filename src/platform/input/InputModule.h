@@ -8,8 +8,7 @@ namespace shoreline {
 
 class InputModule : public EngineModule {
 public:
-    static constexpr int kOrder = -1000;
-    int Order() const override { return kOrder; }
+    ModuleOrder Order() const override { return ModuleOrder::Input; }
     void Step(FramePhase phase, float deltaTime) override;
     // Makes sure the current engine has the module; cheap after the first call.
     static void Ensure();

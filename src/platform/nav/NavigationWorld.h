@@ -56,7 +56,7 @@ public:
     NavigationWorld(const NavigationWorld&) = delete;
     NavigationWorld& operator=(const NavigationWorld&) = delete;
 
-    int Order() const override { return 0; }
+    ModuleOrder Order() const override { return ModuleOrder::Navigation; }
     void Step(FramePhase phase, float deltaTime) override;
     void OnSceneUnloading() override;
 

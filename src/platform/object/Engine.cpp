@@ -4,6 +4,7 @@
 #include "platform/object/Engine.h"
 
 #include "platform/base/Assert.h"
+#include "platform/base/Log.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/time/Time.h"
 
@@ -346,8 +347,7 @@ GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& pos
         for (auto& c : src.m_components) {
             const ComponentType* type = registry.TypeOfComponent(*c);
             if (!type) {
-                std::fprintf(stderr, "shoreline: cannot copy unregistered component %s on %s\n", c->TypeName(),
-                             src.Path().c_str());
+                Log::Error(std::string("cannot copy unregistered component ") + c->TypeName() + " on " + src.Path());
                 continue;
             }
             std::unique_ptr<Component> copy = type->create();

@@ -14,11 +14,26 @@ enum class FramePhase {
     EndFrame,   // stores commit their batch
 };
 
+// Where each module steps within a phase, first to last: the one place that orders them. A module steps in
+// the phases it cares about (noted after each), so only neighbours in the same phase depend on each other.
+enum class ModuleOrder {
+    FrameProfiler,    // opens every phase's timing
+    Input,            // Input: the devices' state for the frame; EndFrame: clears the pressed-this-frame keys
+    UIEvents,         // Input: hands presses to the UI before the joystick and game code see them
+    Physics,          // FixedStep
+    Joystick,         // Input: after the UI took its presses
+    Navigation,       // PostUpdate
+    Renderer,         // Render
+    Unordered,        // modules that need no place: tweens, data-asset reports
+    RenderWorld,      // PostLate: collects what the renderer draws
+    SettingsCommit,   // EndFrame: the settings store commits its frame's batch, after input has cleared
+    FrameProfilerEnd, // closes every phase's timing
+};
+
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
-    // Lower runs first within a phase.
-    virtual int Order() const { return 0; }
+    virtual ModuleOrder Order() const { return ModuleOrder::Unordered; }
     virtual void Step(FramePhase phase, float deltaTime) = 0;
     virtual void OnSceneUnloading() {}
 };

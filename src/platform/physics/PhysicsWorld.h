@@ -27,7 +27,7 @@ public:
     // The current engine's world if it exists; lifecycle hooks use this so teardown makes nothing new.
     static PhysicsWorld* Find();
 
-    int Order() const override { return -100; }
+    ModuleOrder Order() const override { return ModuleOrder::Physics; }
     void Step(FramePhase phase, float deltaTime) override;
     void OnSceneUnloading() override;
 

@@ -16,7 +16,7 @@ class Billboard;
 class RenderWorld : public EngineModule {
 public:
     // Billboards turn after the cameras have moved (cameras run in PostLate at lower orders).
-    int Order() const override { return 1000; }
+    ModuleOrder Order() const override { return ModuleOrder::RenderWorld; }
     void Step(FramePhase phase, float deltaTime) override;
 
     // The current engine's lists; null when no engine runs or none was made yet.

@@ -62,7 +62,7 @@ public:
     Renderer();
     ~Renderer() override;
 
-    int Order() const override { return 0; }
+    ModuleOrder Order() const override { return ModuleOrder::Renderer; }
     // Render phase: draws the frame when a GL context is current; headless runs skip it.
     void Step(FramePhase phase, float deltaTime) override;
 

@@ -2,6 +2,8 @@
 // and held for the life of the process, so two games never write over each other's progress.
 #pragma once
 
+#include "platform/store/StoreFileNames.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ public:
     // game makes it). Leaves nothing behind: the probe file it makes is removed at once.
     static std::optional<std::string> Problem(const std::filesystem::path& dir);
 
-    static constexpr const char* kLockFileName = "shoreline.lock";
+    static constexpr const char* kLockFileName = shoreline::kLockFileName;
 
 private:
     int m_fd = -1;

@@ -2,15 +2,14 @@
 // and a way to start over. Kept apart from the app so they can be tested without it.
 #pragma once
 
+#include "platform/store/StoreFileNames.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace shoreline {
-
-inline constexpr const char* kSaveFileName = "gameData.es3";
-inline constexpr const char* kSettingsFileName = "settings.sqlite";
 
 // A key the game persists, with what the game uses while it is absent; the game hands its list in, so that
 // a fresh save shows everything that will be kept, not only what has been written so far.

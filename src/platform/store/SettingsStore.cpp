@@ -2,6 +2,7 @@
 // Reads come from an in-memory copy; writes are committed once per frame, so a crash loses one frame at most.
 #include "platform/store/SettingsStore.h"
 
+#include "platform/base/Log.h"
 #include "platform/store/StoreFiles.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
-#include <spdlog/spdlog.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <thread>
 
@@ -150,8 +151,8 @@ template <typename OnRow> Inspection Inspect(sqlite3* db, OnRow&& onRow) {
             const double d = valueType == SQLITE_NULL ? 0.0 : sqlite3_column_double(s, 3);
             const double limit = std::numeric_limits<float>::max();
             if (std::isfinite(d) && std::fabs(d) > limit)
-                spdlog::warn("Settings store: {} under key {} is beyond a float's range and reads as {}", d,
-                             keyView, d > 0 ? limit : -limit);
+                Log::Warn(fmt::format("Settings store: {} under key {} is beyond a float's range and reads as {}", d,
+                             keyView, d > 0 ? limit : -limit));
             float v = valueType == SQLITE_NULL ? std::nanf("") : static_cast<float>(std::isfinite(d) ? std::clamp(d, -limit, limit) : d);
             onRow(id, keyView, SettingsStore::Type::Float, 0, v);
         } else {
@@ -288,8 +289,8 @@ private:
         sqlite3* conn = nullptr;
         int rc = sqlite3_open_v2(m_file.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            spdlog::warn("Settings store {}: no background checkpoints ({}); the game's thread does them",
-                         m_file.string(), sqlite3_errstr(rc));
+            Log::Warn(fmt::format("Settings store {}: no background checkpoints ({}); the game's thread does them",
+                         m_file.string(), sqlite3_errstr(rc)));
             sqlite3_close_v2(conn);
             std::lock_guard lock(m_mutex);
             m_failed = true;
@@ -312,7 +313,7 @@ private:
                 rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
             if (rc != SQLITE_OK && rc != SQLITE_BUSY && !warned) {
-                spdlog::warn("Settings store {}: checkpoint failed: {}", m_file.string(), Describe(conn, rc));
+                Log::Warn(fmt::format("Settings store {}: checkpoint failed: {}", m_file.string(), Describe(conn, rc)));
                 warned = true;
             }
         }
@@ -409,8 +410,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     if (!existed && AnyCompanionExists(m_file)) {
         // A WAL without its database cannot be trusted to belong to the next file of that name.
         StoreFiles::MoveAside(m_file, kCompanions, error);
-        spdlog::error("Settings store {}: leftover journal files without their database were moved aside{}",
-                      m_file.string(), error.empty() ? "" : " (" + error + ")");
+        Log::Error(fmt::format("Settings store {}: leftover journal files without their database were moved aside{}",
+                      m_file.string(), error.empty() ? "" : " (" + error + ")"));
     }
 
     // A link in the data dir could point the store anywhere: it is refused, never followed.
@@ -418,8 +419,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     if (!isLink && existed) {
         if (std::filesystem::file_size(m_file, ec) == 0 && !ec && !AnyCompanionExists(m_file)) {
             // Nothing else leaves an empty file with no journal: a first start that was cut short.
-            spdlog::info("Settings store {} is empty (a first start was cut short); a new one is made",
-                         m_file.string());
+            Log::Info(fmt::format("Settings store {} is empty (a first start was cut short); a new one is made",
+                         m_file.string()));
             std::filesystem::remove(m_file, ec);
             existed = false;
         }
@@ -431,9 +432,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
             std::filesystem::path copy = wal;
             copy += ".corrupt-" + StoreFiles::Timestamp();
             std::filesystem::copy_file(wal, copy, std::filesystem::copy_options::skip_existing, ec);
-            spdlog::error("Settings store {}: its WAL is damaged ({}); SQLite drops the commits in it. A copy "
+            Log::Error(fmt::format("Settings store {}: its WAL is damaged ({}); SQLite drops the commits in it. A copy "
                           "was kept as {}",
-                          m_file.string(), *problem, ec ? "(none: " + ec.message() + ")" : copy.string());
+                          m_file.string(), *problem, ec ? "(none: " + ec.message() + ")" : copy.string()));
         }
     }
 
@@ -503,8 +504,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
                 if (int rc = UpgradeFromV1(db->conn); rc == SQLITE_OK) {
                     m_cache.clear();
                     inspection = Inspect(db->conn, load);
-                    spdlog::info("Settings store {}: upgraded to version {}", m_file.string(),
-                                 kSchemaVersion);
+                    Log::Info(fmt::format("Settings store {}: upgraded to version {}", m_file.string(),
+                                 kSchemaVersion));
                 } else {
                     inspection = {Verdict::Failed, "cannot upgrade it: " + Describe(db->conn, rc)};
                     keepValues = true;
@@ -520,9 +521,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
             if (m_movedAside.empty()) {
                 inspection = {Verdict::Failed, inspection.reason + "; could not move it aside: " + error};
             } else {
-                spdlog::error("Settings store {} is unreadable ({}); it was moved to {} and the settings "
+                Log::Error(fmt::format("Settings store {} is unreadable ({}); it was moved to {} and the settings "
                               "start from defaults",
-                              m_file.string(), inspection.reason, m_movedAside.string());
+                              m_file.string(), inspection.reason, m_movedAside.string()));
                 existed = false;
                 inspection = {};
             }
@@ -532,9 +533,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     if (inspection.verdict == Verdict::Ok && !db) db = existed ? openFile(inspection, m_file, 0) : createFile(inspection);
     if (inspection.verdict != Verdict::Ok) {
         // The game still runs with working settings; only the file is off limits.
-        spdlog::error(
+        Log::Error(fmt::format(
             "Settings store {}: cannot use it ({}); it is left untouched and settings will not be kept",
-            m_file.string(), inspection.reason);
+            m_file.string(), inspection.reason));
         db = std::make_unique<Db>();
         sqlite3_open_v2(":memory:", &db->conn, SQLITE_OPEN_READWRITE, nullptr);
         existed = false;
@@ -552,7 +553,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
                              "; PRAGMA application_id = " + std::to_string(kApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
         if (int rc = Exec(db->conn, create.c_str()); rc != SQLITE_OK)
-            spdlog::error("Settings store {}: cannot create: {}", m_file.string(), Describe(db->conn, rc));
+            Log::Error(fmt::format("Settings store {}: cannot create: {}", m_file.string(), Describe(db->conn, rc)));
     }
     // WAL lets `save show` read while the game writes. synchronous=NORMAL: a commit is a write() into
     // the WAL, so once COMMIT returns the data is with the kernel and survives the process being killed;
@@ -562,8 +563,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     Exec(db->conn, "PRAGMA synchronous = NORMAL");
     if (onFile) db->CheckpointInTheBackground(m_file);
     if (!db->Prepare())
-        spdlog::error("Settings store {}: cannot prepare statements: {}", m_file.string(),
-                      sqlite3_errmsg(db->conn));
+        Log::Error(fmt::format("Settings store {}: cannot prepare statements: {}", m_file.string(),
+                      sqlite3_errmsg(db->conn)));
     m_db = std::move(db);
 }
 
@@ -694,11 +695,11 @@ void SettingsStore::Commit() {
         std::string why = Describe(db.conn, rc);
         if (!sqlite3_get_autocommit(db.conn)) db.Run(*db.rollback);
         if (!m_commitFailing)
-            spdlog::error("Settings store {}: cannot save ({}); will retry", m_file.string(), why);
+            Log::Error(fmt::format("Settings store {}: cannot save ({}); will retry", m_file.string(), why));
         m_commitFailing = true;
         return;
     }
-    if (m_commitFailing) spdlog::info("Settings store {}: saving works again", m_file.string());
+    if (m_commitFailing) Log::Info(fmt::format("Settings store {}: saving works again", m_file.string()));
     m_commitFailing = false;
     m_clearPending = false;
     for (Cache::value_type* entry : m_dirty) {

@@ -2,6 +2,7 @@
 // Removal during a tick only marks entries; the lists are compacted once the tick is over.
 #include "platform/time/RoutineScheduler.h"
 
+#include "platform/base/Log.h"
 #include "platform/object/Component.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ void FreeRoutineFrame(void* p, std::size_t size) {
 }
 
 void Routine::promise_type::unhandled_exception() {
-    std::fputs("shoreline: an exception escaped a routine\n", stderr);
+    Log::Fatal("an exception escaped a routine");
     std::terminate();
 }
 

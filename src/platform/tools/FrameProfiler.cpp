@@ -10,7 +10,7 @@ namespace {
 // Runs last in every phase and reports the phase's end.
 class FrameProfilerEnd : public EngineModule {
 public:
-    int Order() const override { return INT_MAX; }
+    ModuleOrder Order() const override { return ModuleOrder::FrameProfilerEnd; }
     void Step(FramePhase phase, float) override {
         if (Engine* e = Engine::TryCurrent())
             if (FrameProfiler* p = e->FindModule<FrameProfiler>()) p->PhaseEnd(phase);

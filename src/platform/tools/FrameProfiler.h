@@ -6,7 +6,6 @@
 
 #include <array>
 #include <chrono>
-#include <climits>
 
 namespace shoreline {
 
@@ -21,7 +20,7 @@ class FrameProfiler : public EngineModule {
 public:
     FrameProfiler();
     // First in every phase; a companion module made alongside closes each phase last.
-    int Order() const override { return INT_MIN; }
+    ModuleOrder Order() const override { return ModuleOrder::FrameProfiler; }
     void Step(FramePhase phase, float deltaTime) override;
 
     // The window's buffer swap, which comes after the engine's frame.

@@ -17,7 +17,7 @@ namespace {
 
 class JoystickSystem : public EngineModule {
 public:
-    int Order() const override { return 0; }
+    ModuleOrder Order() const override { return ModuleOrder::Joystick; }
     void Step(FramePhase phase, float) override {
         if (phase != FramePhase::Input) return;
         // Entries of destroyed joysticks read null; drop them here.

@@ -21,8 +21,7 @@ class UIElement;
 class UIEventSystem : public EngineModule {
 public:
     // After the input module latched the frame, before the joysticks.
-    static constexpr int kOrder = -100;
-    int Order() const override { return kOrder; }
+    ModuleOrder Order() const override { return ModuleOrder::UIEvents; }
     void Step(FramePhase phase, float deltaTime) override;
     void OnSceneUnloading() override;
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "lessons/CustomerDropPoint.h"
+#include "lessons/CustomerStackManager.h"
 #include "lessons/CustomerStates.h"
 #include "lessons/IACustomer.h"
 #include "lessons/ICustomerCashPoint.h"
+#include "platform/anim/Animator.h"
 #include "platform/base/Random.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
@@ -13,10 +15,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/anim/Animator.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
-#include "player/CustomerStackManager.h"
 #include "player/PlayerController.h"
 #include "presentation/HapticManager.h"
 

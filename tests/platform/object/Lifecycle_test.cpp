@@ -294,5 +294,37 @@ TEST_F(LifecycleTest, DontDestroyOnLoadSurvivesSceneLoad) {
     EXPECT_EQ(Take(), (Log{"fresh.Start", "keep.Update", "fresh.Update"}));
 }
 
+
+// hasStarted() as each hook sees it: the first enable comes before Start, a re-enable after it, and a
+// component disabled before its Start has not started until it is enabled again.
+class StartWatcher : public Component {
+    SHORELINE_COMPONENT_TYPE(StartWatcher)
+public:
+    std::vector<std::string> seen;
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void OnDisable() override { Note("OnDisable"); }
+
+private:
+    void Note(const char* hook) { seen.push_back(std::string(hook) + (hasStarted() ? "+" : "-")); }
+};
+
+TEST_F(LifecycleTest, HasStartedTellsTheFirstEnableFromLaterOnes) {
+    engine.BeginBatch();
+    auto& watcher = engine.CreateGameObject("w").AddComponent<StartWatcher>();
+    auto& late = engine.CreateGameObject("late").AddComponent<StartWatcher>();
+    engine.EndBatch();
+    late.SetEnabled(false); // before its first frame
+    Frame();
+    watcher.SetEnabled(false);
+    watcher.SetEnabled(true);
+    EXPECT_EQ(watcher.seen, (Log{"Awake-", "OnEnable-", "Start+", "OnDisable+", "OnEnable+"}));
+    EXPECT_FALSE(late.hasStarted());
+    late.SetEnabled(true);
+    Frame();
+    EXPECT_EQ(late.seen, (Log{"Awake-", "OnEnable-", "OnDisable-", "OnEnable-", "Start+"}));
+}
+
 } // namespace
 } // namespace shoreline

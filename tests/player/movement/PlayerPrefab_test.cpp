@@ -2,16 +2,16 @@
 // surface from the keys with its body reporting trigger contacts; both stacks show their full marker.
 #include "PlayerFixture.h"
 
+#include "lessons/CustomerStackManager.h"
+#include "platform/anim/CharacterRig.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/anim/CharacterRig.h"
 #include "platform/ui/Text.h"
 #include "player/Cone.h"
-#include "player/CustomerStackManager.h"
 #include "player/IZoneTrigger.h"
 
 #include <filesystem>

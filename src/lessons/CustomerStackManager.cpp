@@ -1,5 +1,5 @@
 // Pickup order, capacity and the full-stack marker of the customers following the player.
-#include "player/CustomerStackManager.h"
+#include "lessons/CustomerStackManager.h"
 
 #include "lessons/IACustomer.h"
 #include "platform/anim/Animator.h"

@@ -7,6 +7,8 @@
 namespace shoreline {
 
 SHORELINE_ENUM(Upgradable, PLAYER_SPEED, STACK_CAPACITY, HELPER, HELPER_TWO, HELPER_THREE)
+// The level of an upgrade never bought.
+inline constexpr int kFirstUpgradeLevel = 1;
 // The curve that prices a catalogue row.
 SHORELINE_ENUM(GrowthFunction, Exponential, Linear)
 // The curve that prices a linked upgrade zone; the same two curves.

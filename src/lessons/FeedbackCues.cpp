@@ -1,6 +1,6 @@
 // Listens to every cone placeholder of the scene (blocks not yet open included) and watches the
 // player's cone stack; plays through the audio module, the haptics service and the tweens.
-#include "presentation/FeedbackCues.h"
+#include "lessons/FeedbackCues.h"
 
 #include "lessons/ConePlaceholder.h"
 #include "platform/audio/Audio.h"

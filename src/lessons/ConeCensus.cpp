@@ -1,5 +1,5 @@
 // Classifying every pooled cone by its holder and spotting the faults that lose or duplicate cones.
-#include "cones/ConeCensus.h"
+#include "lessons/ConeCensus.h"
 
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"

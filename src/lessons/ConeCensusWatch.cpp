@@ -1,5 +1,5 @@
 // Counting the cones after every frame against the count taken when the watch started.
-#include "cones/ConeCensusWatch.h"
+#include "lessons/ConeCensusWatch.h"
 
 #include "cones/ConePool.h"
 #include "platform/object/Engine.h"

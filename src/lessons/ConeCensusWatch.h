@@ -2,7 +2,7 @@
 // and keeps what went wrong, so a scripted run can ask whether every cone stayed in exactly one place.
 #pragma once
 
-#include "cones/ConeCensus.h"
+#include "lessons/ConeCensus.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
 
