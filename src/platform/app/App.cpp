@@ -127,7 +127,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         std::string problem;
         replayer = Replayer::Open(options.replay, options.dataDir, Paths::AssetsDir(), problem, status);
         if (!replayer) {
-            std::fprintf(stderr, "shoreline: %s\n", problem.c_str());
+            Log::Console("shoreline: " + problem);
             return status;
         }
         options.dataDir = replayer->dataDir();
@@ -180,7 +180,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         std::string problem;
         recorder = Recorder::Open(options.record, options.dataDir, assets, options.seed, options.dev, problem);
         if (!recorder) {
-            std::fprintf(stderr, "shoreline: %s\n", problem.c_str());
+            Log::Console("shoreline: " + problem);
             Log::Shutdown();
             return 2;
         }

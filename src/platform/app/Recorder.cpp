@@ -4,6 +4,7 @@
 #include "platform/app/AppControls.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/GameSession.h"
+#include "platform/base/Log.h"
 #include "platform/base/Screen.h"
 #include "platform/time/Time.h"
 
@@ -73,7 +74,7 @@ void Recorder::End(GameSession& session) {
 
 int Recorder::Report(int status) const {
     if (!m_ok) {
-        std::fprintf(stderr, "shoreline: %s: %s\n", m_file.c_str(), m_writer.error().c_str());
+        Log::Console("shoreline: " + m_file.string() + ": " + m_writer.error());
         return status == 0 ? 1 : status;
     }
     if (m_ended) std::printf("state hash %s after %u frames\n", StateHash::Hex(m_finalHash).c_str(), m_played);

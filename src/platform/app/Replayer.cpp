@@ -4,6 +4,7 @@
 #include "platform/app/AppControls.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/GameSession.h"
+#include "platform/base/Log.h"
 #include "platform/base/Screen.h"
 #include "platform/time/Time.h"
 
@@ -140,7 +141,7 @@ void Replayer::End(GameSession& session) {
 
 int Replayer::Report(int status) const {
     if (m_diverged) {
-        std::fprintf(stderr, "%s\n", m_divergence.c_str());
+        Log::Console(m_divergence);
         return status == 0 ? 1 : status;
     }
     if (status != 0 || !m_ended) return status;
