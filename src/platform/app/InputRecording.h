@@ -21,6 +21,7 @@
 #include "platform/input/InputModule.h"
 #include "platform/input/InputState.h"
 #include "platform/object/Module.h"
+#include "platform/store/StoreFileNames.h"
 
 #include <chrono>
 #include <cstdint>
@@ -91,13 +92,13 @@ std::string ThisBuildId();
 // A hash of every file under the assets dir, names and bytes.
 uint64_t AssetFingerprint(const std::filesystem::path& assetsDir);
 // The data-dir files a run starts from (the two stores and the settings store's journal), as they are.
-inline const char* const kStartFileNames[] = {"settings.sqlite", "settings.sqlite-wal", "gameData.es3"};
+inline const char* const kStartFileNames[] = {kSettingsFileName, kSettingsJournalFileName, kSaveFileName};
 
 // Where recording and replay meet the frame: right after the input module latched the frame's input and
 // before the UI or the joysticks read it. A recording reads the input here; a replay writes it.
 class InputTap : public EngineModule {
 public:
-    int Order() const override { return InputModule::kOrder + 1; }
+    ModuleOrder Order() const override { return ModuleOrder::InputTap; }
     void Step(FramePhase phase, float) override {
         if (phase == FramePhase::Input && onInput) onInput(Input::State());
     }

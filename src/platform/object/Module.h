@@ -19,6 +19,7 @@ enum class FramePhase {
 enum class ModuleOrder {
     FrameProfiler,    // opens every phase's timing
     Input,            // Input: the devices' state for the frame; EndFrame: clears the pressed-this-frame keys
+    InputTap,         // Input: recording reads the latched input here, a replay writes it
     UIEvents,         // Input: hands presses to the UI before the joystick and game code see them
     Physics,          // FixedStep
     Joystick,         // Input: after the UI took its presses

@@ -7,6 +7,8 @@ namespace shoreline {
 
 inline constexpr const char* kSaveFileName = "gameData.es3";
 inline constexpr const char* kSettingsFileName = "settings.sqlite";
+// The settings store's write-ahead journal, beside it: part of the store until SQLite folds it in.
+inline constexpr const char* kSettingsJournalFileName = "settings.sqlite-wal";
 inline constexpr const char* kLockFileName = "shoreline.lock";
 
 } // namespace shoreline
