@@ -18,10 +18,12 @@ record() {
     shift
     "$@" --record "$tmp/$name.rec" > "$tmp/$name.out" 2>&1 < /dev/null || say "recording $name failed: $(cat "$tmp/$name.out")"
 }
-# replays NAME: headless, the same hash as the recording said, exit 0
+# replays NAME [ARGS]: (headless unless ARGS say otherwise) the same hash as the recording said, exit 0
 replays() {
     local name="$1" out status
-    out="$("$shoreline" --replay "$tmp/$name.rec" --headless 2>&1)"
+    shift
+    [ $# -eq 0 ] && set -- --headless
+    out="$("$shoreline" --replay "$tmp/$name.rec" "$@" 2>&1)"
     status=$?
     local want
     want="$(hash_of "$(cat "$tmp/$name.out")")"
@@ -42,6 +44,8 @@ record again "$shoreline" --headless --autoplay --seconds 60 --seed 3 --data-dir
 # A windowed run takes real, uneven frame times; headless, its replay takes the same ones.
 SDL_VIDEODRIVER=offscreen record windowed timeout 120 "$shoreline" --autoplay --seconds 4 --data-dir "$tmp/w"
 replays windowed
+# And in a window again, which shows it as it was played.
+SDL_VIDEODRIVER=offscreen replays windowed --verbose
 
 # A run that starts from progress (the minute above left coins and a lesson) replays in a dir of its own
 # that holds that progress, and leaves the player's dir alone.

@@ -168,7 +168,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     }
     // Refused before any store opens: nothing of the player's is touched for a run nobody could see.
     if (!options.headless && options.screenshot.empty() && options.frames < 0 && options.seconds < 0 &&
-        InvisibleVideoDriver()) {
+        options.replay.empty() && InvisibleVideoDriver()) {
         Log::Console(std::string("shoreline: SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER") +
                      " shows no window, so this run would never end.\n"
                      "Unset it to play in a window, or run with --headless and --frames N or --seconds S.");

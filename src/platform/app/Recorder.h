@@ -35,6 +35,7 @@ public:
     void End(GameSession& session);
     // Prints the final hash (or why the recording failed) and gives the run's exit status.
     int Report(int status) const;
+    uint64_t finalHash() const { return m_finalHash; }
 
     static constexpr uint32_t kCheckpointInterval = 60;
 

@@ -41,6 +41,9 @@ public:
     void End(GameSession& session);
     // Prints the outcome and the final hash; gives the exit status (1 when the replay parted from the run).
     int Report(int status) const;
+    uint64_t finalHash() const { return m_finalHash; }
+    bool diverged() const { return m_diverged; }
+    const std::string& divergence() const { return m_divergence; }
 
 private:
     Replayer() = default;
