@@ -258,7 +258,7 @@ bool DecodeHeader(In& in, RecordingHeader& h) {
 }
 
 uint64_t RecordChecksum(char kind, uint32_t size, const char* payload) {
-    Fnv64 h;
+    Hash64 h;
     h.Pod(kind);
     h.Pod(size);
     h.Bytes(payload, size);
@@ -385,7 +385,7 @@ uint64_t AssetFingerprint(const std::filesystem::path& assetsDir) {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path());
     std::sort(files.begin(), files.end());
-    Fnv64 h;
+    Hash64 h;
     for (const auto& file : files) {
         h.Text(std::filesystem::relative(file, assetsDir, ec).generic_string());
         std::ifstream in(file, std::ios::binary);

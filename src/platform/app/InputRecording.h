@@ -3,7 +3,7 @@
 //
 // Layout, little-endian:
 //   "SHRLREC\n", u32 format version (kRecordingFormat)
-//   then records: u8 kind, u32 payload size, payload, u64 FNV-1a of kind, size and payload
+//   then records: u8 kind, u32 payload size, payload, u64 Hash64 of kind, size and payload
 //   'H' header, the first record: str game version, str build id, u64 asset fingerprint, u64 seed, u8 dev,
 //       u32 checkpoint interval, u8 file count, per file: str name, u32 size, bytes (the stores at the start)
 //   'F' one frame: u16 what changed since the previous frame (everything in the first), then the parts

@@ -16,7 +16,7 @@ namespace shoreline {
 
 namespace {
 
-void HashSaveValue(Fnv64& h, const SaveValue& v) {
+void HashSaveValue(Hash64& h, const SaveValue& v) {
     h.Pod(static_cast<uint8_t>(v.GetType()));
     switch (v.GetType()) {
     case SaveValue::Type::Bool: h.Pod(static_cast<uint8_t>(v.AsBool())); break;
@@ -35,7 +35,7 @@ void HashSaveValue(Fnv64& h, const SaveValue& v) {
 
 // A reference is hashed by what it points at, by name: handles depend on how many objects the process made
 // (a window makes some of its own), names and types do not.
-void HashRef(Fnv64& h, Handle handle) {
+void HashRef(Hash64& h, Handle handle) {
     Object* target = ObjectSlots::Resolve(handle);
     if (!target) {
         h.Pod(uint8_t{0});
@@ -56,7 +56,7 @@ void HashRef(Fnv64& h, Handle handle) {
     }
 }
 
-void HashValue(Fnv64& h, const TypeDesc& type, void* value) {
+void HashValue(Hash64& h, const TypeDesc& type, void* value) {
     switch (type.kind) {
     case FieldKind::Bool: h.Pod(static_cast<uint8_t>(*static_cast<bool*>(value))); break;
     case FieldKind::Int:
@@ -82,7 +82,7 @@ void HashValue(Fnv64& h, const TypeDesc& type, void* value) {
     }
 }
 
-void HashStateValue(Fnv64& h, const StateValue& v) {
+void HashStateValue(Hash64& h, const StateValue& v) {
     h.Pod(static_cast<uint8_t>(v.index()));
     std::visit(
         [&h](const auto& x) {
@@ -94,7 +94,7 @@ void HashStateValue(Fnv64& h, const StateValue& v) {
         v);
 }
 
-void HashObject(Fnv64& h, GameObject& go) {
+void HashObject(Hash64& h, GameObject& go) {
     h.Text(go.name);
     h.Text(go.tag);
     h.Pod(go.layer);
@@ -126,7 +126,7 @@ void HashObject(Fnv64& h, GameObject& go) {
 StateDigest StateHash::Of(Engine& engine, const SettingsStore* settings, const SaveFile* save) {
     StateDigest d;
     {
-        Fnv64 h;
+        Hash64 h;
         h.Pod(Time::timeAsDouble());
         h.Pod(Time::unscaledTimeAsDouble());
         h.Pod(Time::frameCount());
@@ -134,7 +134,7 @@ StateDigest StateHash::Of(Engine& engine, const SettingsStore* settings, const S
         d.parts.emplace_back("time", h.value);
     }
     if (settings) {
-        Fnv64 h;
+        Hash64 h;
         for (const SettingsStore::Entry& e : settings->Entries()) {
             h.Text(e.key);
             h.Pod(static_cast<uint8_t>(e.type));
@@ -144,7 +144,7 @@ StateDigest StateHash::Of(Engine& engine, const SettingsStore* settings, const S
         d.parts.emplace_back("settings store", h.value);
     }
     if (save) {
-        Fnv64 h;
+        Hash64 h;
         for (const auto& [key, value] : save->All()) {
             h.Text(key);
             HashSaveValue(h, value);
@@ -155,13 +155,13 @@ StateDigest StateHash::Of(Engine& engine, const SettingsStore* settings, const S
     for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()}) {
         for (GameObject* root : scene->RootObjects()) {
             if (root->IsDestroyed()) continue;
-            Fnv64 h;
+            Hash64 h;
             HashObject(h, *root);
             const int n = ++seen[root->name];
             d.parts.emplace_back("object " + root->name + (n > 1 ? "#" + std::to_string(n) : ""), h.value);
         }
     }
-    Fnv64 total;
+    Hash64 total;
     for (const auto& [name, hash] : d.parts) {
         total.Text(name);
         total.Pod(hash);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,20 +16,33 @@ class Engine;
 class SaveFile;
 class SettingsStore;
 
-// 64-bit FNV-1a: small, stable across platforms and builds, enough to tell states (and damaged bytes) apart.
-struct Fnv64 {
+// A 64-bit hash in the FNV style, taken a word at a time (a checkpoint hashes the whole scene, so speed
+// matters): stable across platforms and builds, enough to tell states and damaged bytes apart.
+struct Hash64 {
     uint64_t value = 0xcbf29ce484222325ull;
     void Bytes(const void* data, size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            value ^= p[i];
-            value *= 0x100000001b3ull;
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
+        }
+        if (size > 0) {
+            uint64_t word = 0;
+            std::memcpy(&word, p, size);
+            Mix(word ^ (uint64_t(size) << 56));
         }
     }
     template <class T> void Pod(const T& v) { Bytes(&v, sizeof v); }
     void Text(std::string_view s) {
         Pod(static_cast<uint64_t>(s.size()));
         Bytes(s.data(), s.size());
+    }
+
+private:
+    void Mix(uint64_t word) {
+        value = (value ^ word) * 0x9e3779b97f4a7c15ull;
+        value ^= value >> 31;
     }
 };
 

@@ -165,7 +165,7 @@ TEST_F(InputRecordingTest, BadFilesAreRefusedWithAReason) {
     // A record that checks out but has no business there.
     auto appended = [&](char kind, const std::string& payload) {
         std::string b = whole;
-        Fnv64 h;
+        Hash64 h;
         const auto size = uint32_t(payload.size());
         h.Pod(kind);
         h.Pod(size);
