@@ -80,7 +80,11 @@ fi
 # A recording killed mid-run keeps what it flushed; the replay says it is cut off and plays that far.
 "$shoreline" --headless --autoplay --seconds 100000 --data-dir "$tmp/k" --record "$tmp/killed.rec" > /dev/null 2>&1 &
 recorder=$!
-sleep 2
+# Killed once a few checkpoints are on disk, however busy the machine is.
+for _ in $(seq 600); do
+    [ "$(stat -c %s "$tmp/killed.rec" 2>/dev/null || echo 0)" -gt 20000 ] && break
+    sleep 0.1
+done
 kill -9 "$recorder"
 wait "$recorder" 2>/dev/null
 recorder=""
