@@ -9,6 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/nav/NavigationWorld.h"
+#include "platform/nav/PathSteering.h"
 #include "platform/render/Screenshot.h"
 #include "platform/app/Window.h"
 #include "platform/store/SaveFile.h"
@@ -35,17 +36,6 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 constexpr float kArriveDistance = 0.75f;
 
-struct CommandSyntax {
-    const char* name;
-    size_t minArgs;
-    size_t maxArgs;
-};
-const CommandSyntax kCommands[] = {
-    {"wait", 1, 1},  {"walk", 2, 4},     {"stick", 3, 3}, {"key", 2, 2},        {"click", 2, 2},
-    {"get", 1, 3},   {"expect", 2, 16},   {"dev", 1, 8},   {"restart", 0, 0},    {"kill", 0, 0},
-    {"quit", 0, 0},  {"screenshot", 1, 1}, {"focus", 1, 1}, {"pause", 1, 1}, {"drag", 5, 5},
-    {"tap", 2, 2},   {"save", 1, 1},
-};
 const char* kOps[] = {"==", "!=", "<", "<=", ">", ">=", "~="};
 // Transform is no component; these are its values a script may read (rotations as Euler degrees, as in
 // scene files).
@@ -73,13 +63,6 @@ bool ParseFloat(const std::string& s, float& out) {
 }
 
 const char* kAxes[] = {"x", "y", "z", "w"};
-
-// "x" -> 0 ... "w" -> 3, or -1 for a word that names no axis.
-int AxisIndex(std::string_view word) {
-    for (int i = 0; i < 4; ++i)
-        if (word == kAxes[i]) return i;
-    return -1;
-}
 
 // `position.x`: the value name and, when one is given, the axis after its last dot.
 bool SplitAxis(const std::string& word, std::string& name, int& axis) {
@@ -326,6 +309,380 @@ bool ScriptRunner::Parse(const std::filesystem::path& file, std::string& error) 
     return ParseText(buffer.str(), file.string(), error);
 }
 
+// What a command's parse step sees: the line split into words, and where to say what is wrong.
+struct ScriptRunner::ParseContext {
+    ScriptCommand& c;
+    const std::vector<Word>& words;
+    const std::string& line;
+    size_t end; // where the comment (or the line) begins
+    const ScriptBindings& bindings;
+    bool dev;
+    const std::string& fileName;
+    std::string& error;
+
+    bool Fail(const std::string& message) {
+        error = fileName + ":" + std::to_string(c.line) + ": " + message;
+        return false;
+    }
+    bool Number(size_t i) {
+        float f = 0.f;
+        return Number(i, f);
+    }
+    bool Number(size_t i, float& out) {
+        if (ParseFloat(c.args[i], out)) return true;
+        return Fail("'" + c.args[i] + "' is not a number");
+    }
+    bool Duration(size_t i, const char* what) {
+        float f = 0.f;
+        if (!Number(i, f)) return false;
+        if (f < 0) return Fail(std::string("a ") + what + " cannot be negative, got " + c.args[i]);
+        return true;
+    }
+    bool OneOf(size_t i, std::initializer_list<const char*> allowed, const char* expected) {
+        for (const char* w : allowed)
+            if (c.args[i] == w) return true;
+        return Fail(expected);
+    }
+};
+
+// What a command's run step reaches: the game, the output, and the tallies.
+struct ScriptRunner::RunContext {
+    ScriptRunner& runner;
+    const ScriptCommand& c;
+    Runtime& rt;
+    std::ostream& out;
+    InputState& input = Input::State();
+
+    bool Step() { return runner.StepFrame(rt, c.line, out); }
+    // Game time passes, frame by frame.
+    bool Frames(float seconds) {
+        const float end = Time::time() + seconds;
+        while (Time::time() < end - 1e-5f)
+            if (!Step()) return false;
+        return true;
+    }
+    // A failed expectation goes on with the next line; only a broken game stops the script.
+    bool Fail(const std::string& message) {
+        ++runner.m_failed;
+        out << "FAIL " << runner.m_file << ":" << c.line << ": " << c.text << ": " << message << "\n";
+        return true;
+    }
+    bool Pass() {
+        ++runner.m_passed;
+        out << "ok " << runner.m_file << ":" << c.line << ": " << c.text << "\n";
+        return true;
+    }
+    float Num(size_t i) const { return std::stof(c.args[i]); }
+    const ScriptBindings& bindings() const { return runner.m_bindings; }
+    const std::string& file() const { return runner.m_file; }
+    bool Resolve(std::string& value, std::string& error) {
+        return runner.ResolveValue(c.path, *rt.session, value, error);
+    }
+    bool OpenWindow() { return runner.OpenWindow(rt, out); }
+    bool WaitUntilReady() { return runner.WaitUntilReady(rt, c.line, out); }
+};
+
+namespace {
+
+using ParseContext = ScriptRunner::ParseContext;
+using RunContext = ScriptRunner::RunContext;
+
+bool CheckWait(ParseContext& p) { return p.Duration(0, "wait"); }
+
+bool CheckWalk(ParseContext& p) {
+    if (!p.Number(0) || !p.Number(1)) return false;
+    if (p.c.args.size() > 2 && (p.c.args[2] != "timeout" || p.c.args.size() != 4))
+        return p.Fail("expected: walk X Z [timeout S]");
+    return p.c.args.size() != 4 || p.Duration(3, "timeout");
+}
+
+bool CheckStick(ParseContext& p) {
+    for (size_t i = 0; i < 2; ++i) {
+        float f = 0.f;
+        if (!p.Number(i, f)) return false;
+        if (f < -1.f || f > 1.f) return p.Fail("stick axes go from -1 to 1, got " + p.c.args[i]);
+    }
+    return p.Duration(2, "stick time");
+}
+
+bool CheckPoint(ParseContext& p) { return p.Number(0) && p.Number(1); }
+
+bool CheckDrag(ParseContext& p) {
+    for (size_t i = 0; i < 4; ++i)
+        if (!p.Number(i)) return false;
+    return p.Duration(4, "drag time");
+}
+
+bool CheckFocus(ParseContext& p) { return p.OneOf(0, {"lost", "gained"}, "expected: focus lost|gained"); }
+bool CheckPause(ParseContext& p) { return p.OneOf(0, {"on", "off"}, "expected: pause on|off"); }
+bool CheckSave(ParseContext& p) { return p.OneOf(0, {"keys"}, "expected: save keys"); }
+
+bool CheckKey(ParseContext& p) {
+    const KeyCode key = KeyFromName(p.c.args[0]);
+    if (key == KeyCode::None) return p.Fail("unknown key '" + p.c.args[0] + "'");
+    for (const WindowKey& k : kWindowKeys)
+        if (k.key == key)
+            return p.Fail(std::string("'") + p.c.args[0] + "' is a window key (" + k.use +
+                          "), not one a script can press");
+    if (p.c.args[1] != "down" && p.c.args[1] != "up" && p.c.args[1] != "tap")
+        return p.Fail("expected down, up or tap, got '" + p.c.args[1] + "'");
+    return true;
+}
+
+bool CheckGet(ParseContext& p) {
+    p.c.path = p.c.args;
+    std::string pathError;
+    return CheckPath(p.c.path, p.bindings, pathError) || p.Fail(pathError);
+}
+
+bool CheckExpect(ParseContext& p) {
+    ScriptCommand& c = p.c;
+    if (c.args[0] == "log") {
+        // expect log "TEXT": some console line since the run began holds TEXT.
+        if (c.args.size() != 2 || c.args[1].empty()) return p.Fail("expected: expect log \"TEXT\"");
+        c.path = {"log"};
+        c.op = "holds";
+        c.expected = c.args[1];
+        return true;
+    }
+    if (!SplitExpect({p.words.begin() + 1, p.words.end()}, p.line, p.end, c))
+        return p.Fail("expected: expect PATH OP VALUE");
+    std::string pathError;
+    return CheckPath(c.path, p.bindings, pathError) || p.Fail(pathError);
+}
+
+bool CheckDev(ParseContext& p) {
+    if (!p.dev) return p.Fail("'dev' needs --dev");
+    auto action = p.bindings.devActions.find(p.c.args[0]);
+    if (action == p.bindings.devActions.end()) return p.Fail("unknown dev action '" + p.c.args[0] + "'");
+    const DevAction::Args args(p.c.args.begin() + 1, p.c.args.end());
+    if (action->second.check) {
+        std::string message = action->second.check(args);
+        if (!message.empty()) return p.Fail(message);
+    } else if (!args.empty()) {
+        return p.Fail("'dev " + p.c.args[0] + "' takes no arguments");
+    }
+    return true;
+}
+
+bool RunWait(RunContext& x) { return x.Frames(x.Num(0)); }
+
+bool RunStick(RunContext& x) {
+    x.input.SetGamepadConnected(true, false);
+    x.input.SetGamepadStick({x.Num(0), x.Num(1)});
+    const bool ok = x.Frames(x.Num(2));
+    x.input.SetGamepadStick({0.f, 0.f});
+    return ok;
+}
+
+// Walks the player along the navigation's path with the gamepad stick, as a player glancing at the way
+// would: the route is planned again now and then, and followed with the autoplay's steering.
+bool RunWalk(RunContext& x) {
+    const glm::vec3 target{x.Num(0), 0.f, x.Num(1)};
+    const float timeout = x.c.args.size() == 4 ? x.Num(3) : 30.f;
+    const float start = Time::time();
+    PathSteering steering;
+    float nextPlan = 0.f;
+    x.input.SetGamepadConnected(true, false);
+    while (true) {
+        GameObject* player = FindObject(x.rt.session->engine(), x.bindings().playerPath);
+        if (!player) return x.Fail("no player object '" + x.bindings().playerPath + "'");
+        const glm::vec3 p = player->transform().position();
+        const glm::vec3 goal{target.x, p.y, target.z};
+        if (glm::distance(glm::vec2(p.x, p.z), glm::vec2(target.x, target.z)) <= kArriveDistance) break;
+        if (Time::time() - start > timeout) {
+            x.input.SetGamepadStick({0.f, 0.f});
+            return x.Fail("not there after " + FormatSeconds(timeout) + " s (at " + std::to_string(p.x) + ", " +
+                          std::to_string(p.z) + ")");
+        }
+        if (Time::time() >= nextPlan) {
+            std::vector<glm::vec3> corners;
+            if (auto* nav = x.rt.session->engine().FindModule<NavigationWorld>()) nav->CalculatePath(p, goal, corners);
+            if (corners.empty()) steering.ClearPath();
+            else steering.SetPath(std::move(corners), goal);
+            nextPlan = Time::time() + 0.5f;
+        }
+        // The stick turns the player at once: no turning circle to mind.
+        PathSteering::Body body;
+        body.position = p;
+        body.turnDegreesPerSecond = 0.f;
+        // The stick's vertical axis is world +Z (north), horizontal is +X (east).
+        x.input.SetGamepadStick(steering.Steer(body, goal, 0.f));
+        if (!x.Step()) return false;
+    }
+    x.input.SetGamepadStick({0.f, 0.f});
+    x.Pass();
+    return x.Step();
+}
+
+bool RunKey(RunContext& x) {
+    const KeyCode key = KeyFromName(x.c.args[0]);
+    const std::string& how = x.c.args[1];
+    if (how == "down" || how == "tap") x.input.SetKey(key, true);
+    if (how == "tap" && !x.Step()) return false;
+    if (how == "up" || how == "tap") x.input.SetKey(key, false);
+    return x.Step();
+}
+
+// Script coordinates are pixels from the top-left, like a screenshot.
+glm::vec2 ScreenPoint(const RunContext& x, size_t i) {
+    return {x.Num(i), static_cast<float>(Screen::height()) - x.Num(i + 1)};
+}
+
+bool RunClick(RunContext& x) {
+    const glm::vec2 pos = ScreenPoint(x, 0);
+    x.input.SetPointer(pos, true);
+    if (!x.Step()) return false;
+    x.input.SetPointer(pos, false);
+    return x.Step();
+}
+
+bool RunTap(RunContext& x) {
+    // Pressed and released within one frame, as a quick touch can be.
+    const glm::vec2 pos = ScreenPoint(x, 0);
+    x.input.SetPointer(pos, true);
+    x.input.SetPointer(pos, false);
+    return x.Step();
+}
+
+bool RunDrag(RunContext& x) {
+    const glm::vec2 from = ScreenPoint(x, 0), to = ScreenPoint(x, 2);
+    const float duration = x.Num(4);
+    x.input.SetPointer(from, true);
+    if (!x.Step()) return false;
+    const float start = Time::time();
+    while (Time::time() - start < duration - 1e-5f) {
+        const float t = duration > 0.f ? std::min(1.f, (Time::time() - start) / duration) : 1.f;
+        x.input.SetPointerPosition(glm::mix(from, to, t));
+        if (!x.Step()) return false;
+    }
+    x.input.SetPointerPosition(to);
+    if (!x.Step()) return false;
+    x.input.SetPointer(to, false);
+    return x.Step();
+}
+
+bool RunFocus(RunContext& x) {
+    x.rt.session->SetFocus(x.c.args[0] == "gained");
+    return x.Step();
+}
+
+bool RunPause(RunContext& x) {
+    x.rt.session->SetPaused(x.c.args[0] == "on");
+    return x.Step();
+}
+
+bool RunSave(RunContext& x) {
+    // The keys on disk, like `save KEY` reads: what a restart would find.
+    SaveFile file(Paths::DataDir() / kSaveFileName);
+    std::string loadError;
+    json keys = json::array();
+    if (file.LoadReadOnly(loadError))
+        for (const std::string& key : file.Keys()) keys.push_back(key);
+    x.out << json{{"line", x.c.line}, {"save keys", keys}}.dump() << "\n";
+    return true;
+}
+
+bool RunGet(RunContext& x) {
+    std::string value, error;
+    if (!x.Resolve(value, error)) return x.Fail(error);
+    x.out << json{{"line", x.c.line}, {"get", JoinWords(x.c.path)}, {"value", json::parse(value)}}.dump() << "\n";
+    return true;
+}
+
+bool RunExpect(RunContext& x) {
+    if (x.c.op == "holds") {
+        std::lock_guard lock(x.rt.logMutex);
+        for (const std::string& line : x.rt.logLines)
+            if (line.find(x.c.expected) != std::string::npos) return x.Pass();
+        return x.Fail("no console line holds \"" + x.c.expected + "\"");
+    }
+    std::string value, error;
+    if (!x.Resolve(value, error)) return x.Fail(error);
+    if (Compare(json::parse(value), x.c.op, ParseExpected(x.c.expected))) return x.Pass();
+    return x.Fail("actual " + value);
+}
+
+bool RunDev(RunContext& x) {
+    std::vector<std::string> args(x.c.args.begin() + 1, x.c.args.end());
+    std::string error = x.bindings().devActions.at(x.c.args[0]).run(args);
+    if (!error.empty()) return x.Fail(error);
+    return x.Step();
+}
+
+// restart ends the game as closing it would; kill as a crash would (nothing flushed).
+bool RunRestart(RunContext& x) {
+    auto& rt = x.rt;
+    if (rt.window) rt.window->Close();
+    rt.window.reset();
+    if (x.c.name == "restart") rt.session->Quit();
+    else rt.session->Abandon();
+    rt.session.reset();
+    x.input.Reset();
+    rt.session = std::make_unique<GameSession>(rt.options);
+    if (!rt.session->Start()) {
+        x.out << x.file() << ":" << x.c.line << ": the game did not start again: " << rt.session->error() << "\n";
+        rt.broken = true;
+        return false;
+    }
+    return x.OpenWindow() && x.WaitUntilReady();
+}
+
+bool RunScreenshot(RunContext& x) {
+    auto& rt = x.rt;
+    if (!rt.window) return x.Fail("no window to take a screenshot of");
+    // Draw one more frame and read it back before it is shown.
+    rt.window->PollEvents(rt.session->engine());
+    rt.session->Step(kFrame);
+    const bool saved = SaveScreenshot(x.c.args[0]);
+    rt.window->Present();
+    if (!saved) return x.Fail("could not write " + x.c.args[0]);
+    x.out << "screenshot " << x.c.args[0] << "\n";
+    return true;
+}
+
+bool RunQuit(RunContext& x) {
+    x.rt.quit = true;
+    return true;
+}
+
+// Every command once: its word count, what parsing checks (all of it before the game starts) and what
+// running it does. No check: the word count is all there is to check.
+struct CommandSpec {
+    const char* name;
+    size_t minArgs;
+    size_t maxArgs;
+    bool (*check)(ParseContext&);
+    bool (*run)(RunContext&);
+};
+const CommandSpec kCommands[] = {
+    {"wait", 1, 1, CheckWait, RunWait},
+    {"walk", 2, 4, CheckWalk, RunWalk},
+    {"stick", 3, 3, CheckStick, RunStick},
+    {"key", 2, 2, CheckKey, RunKey},
+    {"click", 2, 2, CheckPoint, RunClick},
+    {"get", 1, 3, CheckGet, RunGet},
+    {"expect", 2, 16, CheckExpect, RunExpect},
+    {"dev", 1, 8, CheckDev, RunDev},
+    {"restart", 0, 0, nullptr, RunRestart},
+    {"kill", 0, 0, nullptr, RunRestart},
+    {"quit", 0, 0, nullptr, RunQuit},
+    {"screenshot", 1, 1, nullptr, RunScreenshot},
+    {"focus", 1, 1, CheckFocus, RunFocus},
+    {"pause", 1, 1, CheckPause, RunPause},
+    {"drag", 5, 5, CheckDrag, RunDrag},
+    {"tap", 2, 2, CheckPoint, RunTap},
+    {"save", 1, 1, CheckSave, RunSave},
+};
+
+const CommandSpec* FindCommand(const std::string& name) {
+    for (const CommandSpec& spec : kCommands)
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+} // namespace
+
 bool ScriptRunner::ParseText(const std::string& text, const std::string& fileName, std::string& error) {
     m_file = fileName;
     m_commands.clear();
@@ -334,14 +691,13 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        auto fail = [&](const std::string& message) {
-            error = fileName + ":" + std::to_string(number) + ": " + message;
-            return false;
-        };
         std::vector<Word> words;
         size_t end = 0;
         std::string splitError;
-        if (!SplitLine(line, words, end, splitError)) return fail(splitError);
+        if (!SplitLine(line, words, end, splitError)) {
+            error = fileName + ":" + std::to_string(number) + ": " + splitError;
+            return false;
+        }
         if (words.empty()) continue;
         ScriptCommand c;
         c.line = number;
@@ -349,85 +705,12 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
         while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back()))) c.text.pop_back();
         c.name = words[0].text;
         for (size_t i = 1; i < words.size(); ++i) c.args.push_back(words[i].text);
-        const CommandSyntax* syntax = nullptr;
-        for (auto& s : kCommands)
-            if (c.name == s.name) syntax = &s;
-        if (!syntax) return fail("unknown command '" + c.name + "'");
-        if (c.args.size() < syntax->minArgs || c.args.size() > syntax->maxArgs)
-            return fail("wrong number of arguments for '" + c.name + "'");
-        auto numberAt = [&](size_t i, float& out) {
-            if (ParseFloat(c.args[i], out)) return true;
-            return fail("'" + c.args[i] + "' is not a number");
-        };
-        auto duration = [&](size_t i, const char* what) {
-            float f = 0.f;
-            if (!numberAt(i, f)) return false;
-            if (f < 0) return fail(std::string("a ") + what + " cannot be negative, got " + c.args[i]);
-            return true;
-        };
-        std::string pathError;
-        float f = 0.f;
-        if (c.name == "wait" && !duration(0, "wait")) return false;
-        if (c.name == "walk") {
-            if (!numberAt(0, f) || !numberAt(1, f)) return false;
-            if (c.args.size() > 2 && (c.args[2] != "timeout" || c.args.size() != 4))
-                return fail("expected: walk X Z [timeout S]");
-            if (c.args.size() == 4 && !duration(3, "timeout")) return false;
-        }
-        if (c.name == "stick") {
-            for (size_t i = 0; i < 2; ++i) {
-                if (!numberAt(i, f)) return false;
-                if (f < -1.f || f > 1.f) return fail("stick axes go from -1 to 1, got " + c.args[i]);
-            }
-            if (!duration(2, "stick time")) return false;
-        }
-        if ((c.name == "click" || c.name == "tap") && (!numberAt(0, f) || !numberAt(1, f))) return false;
-        if (c.name == "drag") {
-            for (size_t i = 0; i < 4; ++i)
-                if (!numberAt(i, f)) return false;
-            if (!duration(4, "drag time")) return false;
-        }
-        if (c.name == "focus" && c.args[0] != "lost" && c.args[0] != "gained")
-            return fail("expected: focus lost|gained");
-        if (c.name == "pause" && c.args[0] != "on" && c.args[0] != "off") return fail("expected: pause on|off");
-        if (c.name == "save" && c.args[0] != "keys") return fail("expected: save keys");
-        if (c.name == "key") {
-            const KeyCode key = KeyFromName(c.args[0]);
-            if (key == KeyCode::None) return fail("unknown key '" + c.args[0] + "'");
-            for (const WindowKey& k : kWindowKeys)
-                if (k.key == key)
-                    return fail(std::string("'") + c.args[0] + "' is a window key (" + k.use +
-                                "), not one a script can press");
-            if (c.args[1] != "down" && c.args[1] != "up" && c.args[1] != "tap")
-                return fail("expected down, up or tap, got '" + c.args[1] + "'");
-        }
-        if (c.name == "get") {
-            c.path = c.args;
-            if (!CheckPath(c.path, m_bindings, pathError)) return fail(pathError);
-        }
-        if (c.name == "expect" && c.args[0] == "log") {
-            // expect log "TEXT": some console line since the run began holds TEXT.
-            if (c.args.size() != 2 || c.args[1].empty()) return fail("expected: expect log \"TEXT\"");
-            c.path = {"log"};
-            c.op = "holds";
-            c.expected = c.args[1];
-        } else if (c.name == "expect") {
-            if (!SplitExpect({words.begin() + 1, words.end()}, line, end, c))
-                return fail("expected: expect PATH OP VALUE");
-            if (!CheckPath(c.path, m_bindings, pathError)) return fail(pathError);
-        }
-        if (c.name == "dev") {
-            if (!m_dev) return fail("'dev' needs --dev");
-            auto action = m_bindings.devActions.find(c.args[0]);
-            if (action == m_bindings.devActions.end()) return fail("unknown dev action '" + c.args[0] + "'");
-            const DevAction::Args args(c.args.begin() + 1, c.args.end());
-            if (action->second.check) {
-                std::string message = action->second.check(args);
-                if (!message.empty()) return fail(message);
-            } else if (!args.empty()) {
-                return fail("'dev " + c.args[0] + "' takes no arguments");
-            }
-        }
+        ParseContext p{c, words, line, end, m_bindings, m_dev, fileName, error};
+        const CommandSpec* spec = FindCommand(c.name);
+        if (!spec) return p.Fail("unknown command '" + c.name + "'");
+        if (c.args.size() < spec->minArgs || c.args.size() > spec->maxArgs)
+            return p.Fail("wrong number of arguments for '" + c.name + "'");
+        if (spec->check && !spec->check(p)) return false;
         m_commands.push_back(std::move(c));
     }
     return true;
@@ -529,40 +812,10 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
             return true;
         }
         // Nested struct fields: Component.field.sub; a last .x/.y/.z/.w picks one axis of a vector.
-        std::vector<std::string> parts;
-        {
-            std::istringstream in(fieldPath);
-            for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
-        }
-        const std::vector<FieldDesc>* fields = &type->fields;
-        void* owner = comp;
-        const FieldDesc* f = nullptr;
-        size_t i = 0;
-        for (; i < parts.size(); ++i) {
-            if (!fields) break; // the last field was no struct: what is left must be an axis
-            f = nullptr;
-            for (auto& fd : *fields)
-                if (fd.name == parts[i]) f = &fd;
-            if (!f) {
-                error = typeName + " has no field '" + parts[i] + "'";
-                return false;
-            }
-            owner = f->access(owner);
-            fields = f->type->kind == FieldKind::Struct ? &f->type->fields : nullptr;
-        }
-        if (!f) {
-            error = "no field named in '" + words[2] + "'";
-            return false;
-        }
-        value = WriteField(*f->type, owner);
-        if (i < parts.size()) {
-            const int axis = i + 1 == parts.size() ? AxisIndex(parts[i]) : -1;
-            if (axis < 0) {
-                error = "'" + f->name + "' has no part '" + parts[i] + "'";
-                return false;
-            }
-            if (!PickAxis(value, axis, error)) return false;
-        }
+        FieldPathTarget target;
+        if (!ResolveFieldPath(type->fields, comp, typeName, fieldPath, target, error)) return false;
+        value = WriteField(*target.field->type, target.value);
+        if (!PickAxis(value, target.axis, error)) return false;
     } else if (head == "count" && words.size() == 3) {
         // Objects by name that a player could see: active in the scene.
         int n = 0;
@@ -623,190 +876,9 @@ bool ScriptRunner::WaitUntilReady(Runtime& rt, int line, std::ostream& out) {
 }
 
 bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out) {
-    InputState& input = Input::State();
-    auto step = [&]() { return StepFrame(rt, c.line, out); };
-    auto frames = [&](float seconds) {
-        const float end = Time::time() + seconds;
-        while (Time::time() < end - 1e-5f)
-            if (!step()) return false;
-        return true;
-    };
-    auto fail = [&](const std::string& message) {
-        ++m_failed;
-        out << "FAIL " << m_file << ":" << c.line << ": " << c.text << ": " << message << "\n";
-        return true;
-    };
-    auto num = [&](size_t i) { return std::stof(c.args[i]); };
-
-    if (c.name == "wait") return frames(num(0));
-    if (c.name == "stick") {
-        input.SetGamepadConnected(true, false);
-        input.SetGamepadStick({num(0), num(1)});
-        bool ok = frames(num(2));
-        input.SetGamepadStick({0.f, 0.f});
-        return ok;
-    }
-    if (c.name == "walk") {
-        const glm::vec2 target{num(0), num(1)};
-        const float timeout = c.args.size() == 4 ? num(3) : 30.f;
-        const float start = Time::time();
-        std::vector<glm::vec3> corners;
-        float nextPlan = 0.f;
-        size_t corner = 0;
-        input.SetGamepadConnected(true, false);
-        while (true) {
-            GameObject* player = FindObject(rt.session->engine(), m_bindings.playerPath);
-            if (!player) return fail("no player object '" + m_bindings.playerPath + "'");
-            glm::vec3 p = player->transform().position();
-            if (glm::distance(glm::vec2(p.x, p.z), target) <= kArriveDistance) break;
-            if (Time::time() - start > timeout) {
-                input.SetGamepadStick({0.f, 0.f});
-                return fail("not there after " + FormatSeconds(timeout) + " s (at " + std::to_string(p.x) + ", " +
-                            std::to_string(p.z) + ")");
-            }
-            if (Time::time() >= nextPlan) {
-                // Re-plan now and then, as a player glancing at the way would.
-                corners.clear();
-                if (auto* nav = rt.session->engine().FindModule<NavigationWorld>())
-                    nav->CalculatePath(p, {target.x, p.y, target.y}, corners);
-                if (corners.empty()) corners.push_back({target.x, p.y, target.y});
-                corner = corners.size() > 1 ? 1 : 0;
-                nextPlan = Time::time() + 0.5f;
-            }
-            while (corner + 1 < corners.size() &&
-                   glm::distance(glm::vec2(p.x, p.z), glm::vec2(corners[corner].x, corners[corner].z)) < 0.4f)
-                ++corner;
-            glm::vec2 d = glm::vec2(corners[corner].x, corners[corner].z) - glm::vec2(p.x, p.z);
-            float len = glm::length(d);
-            // The stick's vertical axis is world +Z (north), horizontal is +X (east).
-            input.SetGamepadStick(len > 1e-4f ? d / len : glm::vec2(0.f));
-            if (!step()) return false;
-        }
-        input.SetGamepadStick({0.f, 0.f});
-        ++m_passed;
-        out << "ok " << m_file << ":" << c.line << ": " << c.text << "\n";
-        return step();
-    }
-    if (c.name == "key") {
-        KeyCode key = KeyFromName(c.args[0]);
-        if (c.args[1] == "down" || c.args[1] == "tap") input.SetKey(key, true);
-        if (c.args[1] == "tap" && !step()) return false;
-        if (c.args[1] == "up" || c.args[1] == "tap") input.SetKey(key, false);
-        return step();
-    }
-    if (c.name == "click") {
-        // Script coordinates are pixels from the top-left, like a screenshot.
-        glm::vec2 pos{num(0), static_cast<float>(Screen::height()) - num(1)};
-        input.SetPointer(pos, true);
-        if (!step()) return false;
-        input.SetPointer(pos, false);
-        return step();
-    }
-    if (c.name == "tap") {
-        // Pressed and released within one frame, as a quick touch can be.
-        glm::vec2 pos{num(0), static_cast<float>(Screen::height()) - num(1)};
-        input.SetPointer(pos, true);
-        input.SetPointer(pos, false);
-        return step();
-    }
-    if (c.name == "drag") {
-        const float height = static_cast<float>(Screen::height());
-        const glm::vec2 from{num(0), height - num(1)}, to{num(2), height - num(3)};
-        const float duration = num(4);
-        input.SetPointer(from, true);
-        if (!step()) return false;
-        const float start = Time::time();
-        while (Time::time() - start < duration - 1e-5f) {
-            const float t = duration > 0.f ? std::min(1.f, (Time::time() - start) / duration) : 1.f;
-            input.SetPointerPosition(glm::mix(from, to, t));
-            if (!step()) return false;
-        }
-        input.SetPointerPosition(to);
-        if (!step()) return false;
-        input.SetPointer(to, false);
-        return step();
-    }
-    if (c.name == "focus") {
-        rt.session->SetFocus(c.args[0] == "gained");
-        return step();
-    }
-    if (c.name == "pause") {
-        rt.session->SetPaused(c.args[0] == "on");
-        return step();
-    }
-    if (c.name == "save") {
-        // The keys on disk, like `save KEY` reads: what a restart would find.
-        SaveFile file(Paths::DataDir() / kSaveFileName);
-        std::string loadError;
-        json keys = json::array();
-        if (file.LoadReadOnly(loadError))
-            for (const std::string& key : file.Keys()) keys.push_back(key);
-        out << json{{"line", c.line}, {"save keys", keys}}.dump() << "\n";
-        return true;
-    }
-    if (c.name == "expect" && c.op == "holds") {
-        std::lock_guard lock(rt.logMutex);
-        for (const std::string& line : rt.logLines)
-            if (line.find(c.expected) != std::string::npos) {
-                ++m_passed;
-                out << "ok " << m_file << ":" << c.line << ": " << c.text << "\n";
-                return true;
-            }
-        return fail("no console line holds \"" + c.expected + "\"");
-    }
-    if (c.name == "get") {
-        std::string value, error;
-        if (!ResolveValue(c.path, *rt.session, value, error)) return fail(error);
-        out << json{{"line", c.line}, {"get", JoinWords(c.path)}, {"value", json::parse(value)}}.dump() << "\n";
-        return true;
-    }
-    if (c.name == "expect") {
-        std::string value, error;
-        if (!ResolveValue(c.path, *rt.session, value, error)) return fail(error);
-        if (Compare(json::parse(value), c.op, ParseExpected(c.expected))) {
-            ++m_passed;
-            out << "ok " << m_file << ":" << c.line << ": " << c.text << "\n";
-            return true;
-        }
-        return fail("actual " + value);
-    }
-    if (c.name == "dev") {
-        std::vector<std::string> args(c.args.begin() + 1, c.args.end());
-        std::string error = m_bindings.devActions.at(c.args[0]).run(args);
-        if (!error.empty()) return fail(error);
-        return step();
-    }
-    if (c.name == "restart" || c.name == "kill") {
-        if (rt.window) rt.window->Close();
-        rt.window.reset();
-        if (c.name == "restart") rt.session->Quit();
-        else rt.session->Abandon();
-        rt.session.reset();
-        input.Reset();
-        rt.session = std::make_unique<GameSession>(rt.options);
-        if (!rt.session->Start()) {
-            out << m_file << ":" << c.line << ": the game did not start again: " << rt.session->error() << "\n";
-            rt.broken = true;
-            return false;
-        }
-        return OpenWindow(rt, out) && WaitUntilReady(rt, c.line, out);
-    }
-    if (c.name == "screenshot") {
-        if (!rt.window) return fail("no window to take a screenshot of");
-        // Draw one more frame and read it back before it is shown.
-        rt.window->PollEvents(rt.session->engine());
-        rt.session->Step(kFrame);
-        bool saved = SaveScreenshot(c.args[0]);
-        rt.window->Present();
-        if (!saved) return fail("could not write " + c.args[0]);
-        out << "screenshot " << c.args[0] << "\n";
-        return true;
-    }
-    if (c.name == "quit") {
-        rt.quit = true;
-        return true;
-    }
-    return fail("unhandled command");
+    RunContext x{*this, c, rt, out};
+    const CommandSpec* spec = FindCommand(c.name); // parsing let only table commands through
+    return spec ? spec->run(x) : x.Fail("unhandled command");
 }
 
 int ScriptRunner::Run(const SessionOptions& options, std::ostream& out) {

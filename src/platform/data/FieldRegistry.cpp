@@ -42,6 +42,50 @@ bool RefAssign(const TypeDesc& refType, void* ref, Object* target) {
     return true;
 }
 
+int AxisIndex(std::string_view word) {
+    static constexpr std::string_view kAxes[] = {"x", "y", "z", "w"};
+    for (int i = 0; i < 4; ++i)
+        if (word == kAxes[i]) return i;
+    return -1;
+}
+
+bool ResolveFieldPath(const std::vector<FieldDesc>& fields, void* owner, std::string_view ownerName,
+                      std::string_view path, FieldPathTarget& out, std::string& error) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t dot = path.find('.', start);
+        parts.push_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    out = {};
+    const std::vector<FieldDesc>* level = &fields;
+    size_t i = 0;
+    for (; i < parts.size(); ++i) {
+        if (!level) break; // the last field was no struct: what is left must be an axis
+        const FieldDesc* found = nullptr;
+        for (const FieldDesc& fd : *level)
+            if (fd.name == parts[i]) found = &fd;
+        if (!found) {
+            error = std::string(ownerName) + " has no field '" + std::string(parts[i]) + "'";
+            return false;
+        }
+        out.field = found;
+        owner = found->access(owner);
+        level = found->type->kind == FieldKind::Struct ? &found->type->fields : nullptr;
+    }
+    out.value = owner;
+    if (i < parts.size()) {
+        // Whether the value has that axis is the reader's to say: it sees the value.
+        out.axis = i + 1 == parts.size() ? AxisIndex(parts[i]) : -1;
+        if (out.axis < 0) {
+            error = "'" + out.field->name + "' has no part '" + std::string(parts[i]) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
 ComponentRegistry& ComponentRegistry::Get() {
     static ComponentRegistry registry;
     return registry;

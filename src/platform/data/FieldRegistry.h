@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -248,6 +249,21 @@ private:
     void Add(std::unique_ptr<ComponentType> type);
     std::unordered_map<std::string, std::unique_ptr<ComponentType>> m_types;
 };
+
+// A value inside an object reached by a dotted path of field names, as scripts and the inspector write it:
+// "m_Payment.remaining" walks into a struct field, and a last ".x" (".y", ".z", ".w") picks one axis of a
+// vector field ("m_Offset.x").
+struct FieldPathTarget {
+    const FieldDesc* field = nullptr; // the last field named
+    void* value = nullptr;            // where that field's value lives
+    int axis = -1;                    // 0-3 when the path ends in an axis word, else -1
+};
+// "x" -> 0 ... "w" -> 3, or -1 for a word that names no axis.
+int AxisIndex(std::string_view word);
+// Walks `path` from `owner`, whose fields are `fields`; `ownerName` (a component type) is for messages.
+// False with `error` when a part names nothing.
+bool ResolveFieldPath(const std::vector<FieldDesc>& fields, void* owner, std::string_view ownerName,
+                      std::string_view path, FieldPathTarget& out, std::string& error);
 
 // Copies every described field of src into dst (same class).
 void CopyFields(const std::vector<FieldDesc>& fields, void* dst, const void* src);

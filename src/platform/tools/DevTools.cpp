@@ -2,6 +2,7 @@
 // Fields are edited through the field registry, so every component is inspectable with no extra code.
 #include "platform/tools/DevTools.h"
 
+#include "platform/data/FieldJson.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/object/Engine.h"
@@ -261,6 +262,27 @@ void DevTools::DrawTree(GameObject& object) {
     ImGui::PopID();
 }
 
+// What a script's `field PATH Component.field.sub[.x]` reads on `object`, found the way the script finds it.
+static std::string ReadFieldPath(GameObject& object, const std::string& dotted) {
+    const size_t dot = dotted.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == dotted.size()) return "expected Component.field";
+    const std::string typeName = dotted.substr(0, dot);
+    Component* component = nullptr;
+    for (const auto& c : object.components())
+        if (typeName == c->TypeName()) component = c.get();
+    const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+    if (!component || !type) return "no " + typeName + " here";
+    FieldPathTarget target;
+    std::string error;
+    if (!ResolveFieldPath(type->fields, component, typeName, dotted.substr(dot + 1), target, error)) return error;
+    nlohmann::json value = WriteField(*target.field->type, target.value);
+    if (target.axis >= 0) {
+        if (!value.is_array() || static_cast<size_t>(target.axis) >= value.size()) return "the value has no such axis";
+        value = nlohmann::json(value[target.axis]);
+    }
+    return value.dump();
+}
+
 void DevTools::DrawSelected(GameObject& object) {
     ImGui::Text("%s", object.Path().c_str());
     ImGui::Text("tag %s   layer %d", object.tag.c_str(), object.layer);
@@ -284,6 +306,14 @@ void DevTools::DrawSelected(GameObject& object) {
                 ImGui::TextDisabled("(not registered)");
         }
         ImGui::PopID();
+    }
+    // A value path to try before putting it in a scenario script.
+    if (ImGui::CollapsingHeader("Script path")) {
+        ImGui::InputText("Component.field", &m_fieldPath);
+        if (!m_fieldPath.empty()) {
+            ImGui::TextWrapped("field %s %s", object.Path().c_str(), m_fieldPath.c_str());
+            ImGui::TextWrapped("= %s", ReadFieldPath(object, m_fieldPath).c_str());
+        }
     }
 }
 

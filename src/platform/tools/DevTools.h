@@ -4,6 +4,8 @@
 
 #include "platform/object/Ref.h"
 
+#include <string>
+
 namespace shoreline {
 
 class GameObject;
@@ -30,6 +32,7 @@ private:
     void DrawSelected(GameObject& object);
     void DrawFrameTimes();
     Ref<GameObject> m_selected;
+    std::string m_fieldPath; // the inspector's "Script path" box
 };
 
 } // namespace shoreline

@@ -1,5 +1,5 @@
 // Corner following with a turning-circle check; everything is on the ground plane (y ignored).
-#include "autoplay/AutoplaySteering.h"
+#include "platform/nav/PathSteering.h"
 
 #include <cmath>
 
@@ -9,23 +9,23 @@ namespace {
 glm::vec2 Flat(glm::vec3 v) { return {v.x, v.z}; }
 } // namespace
 
-float AutoplaySteering::TurnRadius(const Body& body) {
+float PathSteering::TurnRadius(const Body& body) {
     const float omega = glm::radians(body.turnDegreesPerSecond);
     return omega > 0.f ? body.speed / omega : 0.f;
 }
 
-void AutoplaySteering::SetPath(std::vector<glm::vec3> corners, glm::vec3 target) {
+void PathSteering::SetPath(std::vector<glm::vec3> corners, glm::vec3 target) {
     m_Corners = std::move(corners);
     m_Target = target;
     m_Next = m_Corners.empty() ? 0 : 1;
 }
 
-void AutoplaySteering::ClearPath() {
+void PathSteering::ClearPath() {
     m_Corners.clear();
     m_Next = 0;
 }
 
-glm::vec2 AutoplaySteering::Steer(const Body& body, glm::vec3 target, float arriveRadius) {
+glm::vec2 PathSteering::Steer(const Body& body, glm::vec3 target, float arriveRadius) {
     const glm::vec2 pos = Flat(body.position);
     const glm::vec2 goal = Flat(target);
     if (glm::length(goal - pos) <= arriveRadius) return glm::vec2(0.f);
@@ -61,7 +61,7 @@ glm::vec2 AutoplaySteering::Steer(const Body& body, glm::vec3 target, float arri
     return len > 1e-5f ? d / len : glm::vec2(0.f);
 }
 
-float AutoplaySteering::RemainingLength(glm::vec3 position, glm::vec3 target) const {
+float PathSteering::RemainingLength(glm::vec3 position, glm::vec3 target) const {
     glm::vec2 at = Flat(position);
     float total = 0.f;
     for (size_t i = m_Next; i + 1 < m_Corners.size(); ++i) {
