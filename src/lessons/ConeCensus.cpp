@@ -5,11 +5,11 @@
 #include "cones/ConeStorage.h"
 #include "cones/ConvertorMachine.h"
 #include "lessons/ConePlaceholder.h"
+#include "platform/base/Assert.h"
 #include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 #include "player/PlayerStackManager.h"
 
-#include <cassert>
 #include <unordered_map>
 
 namespace shoreline {
@@ -128,7 +128,7 @@ bool ConeCensus::Verify(const ConeCensus& before) const {
     const std::vector<std::string> problems = ProblemsSince(before);
     for (const std::string& p : problems)
         Log::Error("ConeCensus: " + p);
-    assert(problems.empty() && "cones were lost or duplicated; see the log");
+    SHORELINE_ASSERT(problems.empty(), "cones were lost or duplicated; see the log");
     return problems.empty();
 }
 

@@ -46,6 +46,10 @@ public:
     int passed() const { return m_passed; }
     int failed() const { return m_failed; }
 
+    // What a command's parse step and run step see; the command table in the .cpp pairs them by name.
+    struct ParseContext;
+    struct RunContext;
+
 private:
     struct Runtime;
     bool Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out);
