@@ -41,6 +41,12 @@ record again "$shoreline" --headless --autoplay --seconds 60 --seed 3 --data-dir
 [ "$(hash_of "$(cat "$tmp/again.out")")" = "$(hash_of "$(cat "$tmp/autoplay.out")")" ] ||
     say "two runs of seed 3 ended apart: $(hash_of "$(cat "$tmp/autoplay.out")") and $(hash_of "$(cat "$tmp/again.out")")"
 
+# Five minutes in which the bot buys: a map block (the navigation surface rebuilt on worker threads) and
+# upgrades through the shop's buttons (pointer taps) replay the same too.
+record buying "$shoreline" --headless --autoplay --seconds 300 --seed 9 --data-dir "$tmp/buy"
+grep -q '"blocks":{"[A-Za-z]' "$tmp/buying.out" || say "five minutes of autoplay bought no block: $(cat "$tmp/buying.out")"
+replays buying
+
 # A windowed run takes real, uneven frame times; headless, its replay takes the same ones.
 SDL_VIDEODRIVER=offscreen record windowed timeout 120 "$shoreline" --autoplay --seconds 4 --data-dir "$tmp/w"
 replays windowed
