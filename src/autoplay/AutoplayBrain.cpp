@@ -419,6 +419,7 @@ void AutoplayBrain::Enter(const BotObservation& obs) {
         if (!s) s = StorageForConvertor(obs, false);
         if (!s) s = StorageForStock(obs);
         if (s) m_TargetId = s->id;
+        m_CarriedAtFetch = obs.CarriedTotal();
         break;
     }
     case BotState::PlaceCones:
@@ -489,8 +490,15 @@ BotGoal AutoplayBrain::GoalFor(const BotObservation& obs) {
             aim(c->id, c->position, kIdleArriveRadius);
         break;
     case BotState::FetchCones:
-        if (const Obs::Storage* s = ById(obs.storages, m_TargetId))
-            aim(s->id, s->position, kZoneArriveRadius);
+        if (const Obs::Storage* s = ById(obs.storages, m_TargetId)) {
+            // A storage found empty on arrival hands nothing over after its refill until walked into again.
+            const int carried = obs.CarriedTotal();
+            const bool progressed = carried > m_CarriedAtFetch || s->cones == 0;
+            m_CarriedAtFetch = std::max(m_CarriedAtFetch, carried);
+            bool stalled = false;
+            const glm::vec3 at = m_Stand.Where(obs, s->position, progressed, kFetchStallSeconds, stalled);
+            aim(s->id, at, kZoneArriveRadius);
+        }
         break;
     case BotState::PlaceCones: {
         const Obs::Placeholder* p = ById(obs.emptyPlaceholders, m_TargetId);

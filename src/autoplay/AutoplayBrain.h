@@ -67,6 +67,8 @@ public:
     // starts a hand-over only when someone walks in (or after the last one).
     static constexpr float kDropStallSeconds = 4.f;
     static constexpr float kStepOffDistance = 3.f;
+    // A storage that was empty when the player walked in stays shut after its refill until walked into again.
+    static constexpr float kFetchStallSeconds = 1.f;
     // A convertor's drop zone stops taking cones until the player walks in again.
     static constexpr float kFeedStallSeconds = 1.5f;
     // The shop opens after half a second of standing, once per stay.
@@ -149,6 +151,8 @@ private:
     bool m_DetourDone = false;
     // Followers when the drop point last took one.
     int m_FollowersAtDrop = 0;
+    // Cones carried when the storage last handed one over.
+    int m_CarriedAtFetch = 0;
     // Cones of the convertor's colour carried when the drop zone last took one.
     int m_CarriedAtFeed = 0;
     ZoneStand m_Stand;

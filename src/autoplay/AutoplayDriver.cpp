@@ -143,39 +143,51 @@ std::string AutoplayDriver::Summary() const {
         m_Brain.dropStalls(), static_cast<double>(m_Stats.lastProgressTime), ProgressStopped() ? "true" : "false",
         t.tutorialStep, t.tutorialSteps, static_cast<double>(t.tutorialEndTime));
     std::string out = line;
-    auto time = [](float s) {
+    auto appendTime = [&out](float s) {
         char b[32];
         std::snprintf(b, sizeof b, "%.2f", static_cast<double>(s));
-        return std::string(b);
+        out.append(b);
     };
-    out += ",\"blocks\":{";
-    for (size_t i = 0; i < t.blocks.size(); ++i)
-        out += (i ? ",\"" : "\"") + t.blocks[i].id + "\":" + time(t.blocks[i].time);
-    out += "},\"upgrades\":{";
+    auto appendKey = [&out](bool first, const std::string& key) {
+        if (!first) out.push_back(',');
+        out.push_back('"');
+        out.append(key);
+        out.append("\":");
+    };
+    out.append(",\"blocks\":{");
+    for (size_t i = 0; i < t.blocks.size(); ++i) {
+        appendKey(i == 0, t.blocks[i].id);
+        appendTime(t.blocks[i].time);
+    }
+    out.append("},\"upgrades\":{");
     bool first = true;
-    int helpers = 0;
-    std::string hired;
     for (size_t u = 0; u < kUpgradableCount; ++u) {
         const std::vector<float>& ups = t.levelUps[u];
         if (ups.empty()) continue;
-        const std::string name(EnumName(static_cast<Upgradable>(u)));
-        out += (first ? "\"" : ",\"") + name + "\":[";
+        appendKey(first, EnumName(static_cast<Upgradable>(u)));
         first = false;
-        for (size_t i = 0; i < ups.size(); ++i)
-            out += (i ? "," : "") + time(ups[i]);
-        out += "]";
-        const Upgradable upgradable = static_cast<Upgradable>(u);
-        if (upgradable == Upgradable::HELPER || upgradable == Upgradable::HELPER_TWO ||
-            upgradable == Upgradable::HELPER_THREE) {
-            // A helper slot is bought with its first level.
-            hired += (helpers ? ",\"" : "\"") + name + "\":" + time(ups.front());
-            ++helpers;
+        out.push_back('[');
+        for (size_t i = 0; i < ups.size(); ++i) {
+            if (i) out.push_back(',');
+            appendTime(ups[i]);
         }
+        out.push_back(']');
     }
-    out += "},\"helpers_hired\":" + std::to_string(helpers) + ",\"helpers\":{" + hired + "}";
-    out += ",\"taps\":" + std::to_string(m_Stats.taps) + ",\"purchase_stalls\":" +
-           std::to_string(m_Brain.purchaseStalls()) + ",\"markers_left\":" + std::to_string(m_Brain.markersLeft()) +
-           "}";
+    // A helper slot is bought with its first level.
+    int helpers = 0;
+    out.append("},\"helpers\":{");
+    for (Upgradable slot : {Upgradable::HELPER, Upgradable::HELPER_TWO, Upgradable::HELPER_THREE}) {
+        const std::vector<float>& ups = t.levelUps[static_cast<size_t>(slot)];
+        if (ups.empty()) continue;
+        appendKey(helpers == 0, EnumName(slot));
+        appendTime(ups.front());
+        ++helpers;
+    }
+    out.append("},\"helpers_hired\":" + std::to_string(helpers));
+    out.append(",\"taps\":" + std::to_string(m_Stats.taps));
+    out.append(",\"purchase_stalls\":" + std::to_string(m_Brain.purchaseStalls()));
+    out.append(",\"markers_left\":" + std::to_string(m_Brain.markersLeft()));
+    out.push_back('}');
     return out;
 }
 

@@ -273,21 +273,50 @@ TEST(AutoplayBrainTest, BlueSlotsAreFilledThroughTheConvertor) {
     EXPECT_TRUE(goal.state != BotState::FetchCones || FlatDistance(goal.target, storage) < 0.01f);
 }
 
-TEST(AutoplayBrainTest, ADropZoneThatStopsTakingConesIsSteppedOffAndOnAgain) {
-    // The drop zone stays off when the player walked in with no orange cone: step off and on.
-    AutoplayBrain brain;
-    BotGoal goal;
-    float t = 0.f;
-    for (; t < AutoplayBrain::kFeedStallSeconds + 1.f; t += 0.1f) {
-        BotObservation obs = BlueLane(t);
-        obs.player = {40.f, 0.f, 20.f};
-        obs.carried[static_cast<size_t>(ConeType::ORANGE)] = 5;
-        goal = brain.Decide(obs);
-        ASSERT_EQ(goal.state, BotState::FeedConvertor);
-        if (FlatDistance(goal.target, {40.f, 0.f, 20.f}) > 1.f) break;
+TEST(AutoplayBrainTest, AZoneThatStopsHandingOverIsSteppedOffAndOnAgain) {
+    // Both zones act only from the moment the player walks in: the convertor's drop zone stays off after
+    // a walk-in with no orange cone, the storage after a walk-in while it was empty and refilling.
+    struct Case {
+        const char* what;
+        BotState state;
+        glm::vec3 zone;
+        float stallSeconds;
+        int storageCones; // while standing; the storage is refilled from the first frame on
+    };
+    const Case cases[] = {
+        {"convertor drop zone", BotState::FeedConvertor, {40.f, 0.f, 20.f}, AutoplayBrain::kFeedStallSeconds, 0},
+        {"storage refilled", BotState::FetchCones, {-8.f, 0.f, -3.f}, AutoplayBrain::kFetchStallSeconds, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoplayBrain brain;
+        BotGoal goal;
+        float t = 0.f;
+        for (; t < c.stallSeconds + 1.f; t += 0.1f) {
+            BotObservation obs = BlueLane(t);
+            obs.player = c.zone;
+            if (c.state == BotState::FeedConvertor) obs.carried[static_cast<size_t>(ConeType::ORANGE)] = 5;
+            obs.storages[0].cones = c.storageCones;
+            obs.storages[0].refilling = c.storageCones == 0;
+            goal = brain.Decide(obs);
+            ASSERT_EQ(goal.state, c.state) << BotStateName(goal.state);
+            if (FlatDistance(goal.target, c.zone) > 1.f) break;
+        }
+        EXPECT_GT(t, c.stallSeconds - 0.2f);
+        EXPECT_GT(FlatDistance(goal.target, c.zone), AutoplayBrain::kStepOffDistance - 0.1f) << "stood there for ever";
     }
-    EXPECT_GT(t, AutoplayBrain::kFeedStallSeconds - 0.2f);
-    EXPECT_GT(FlatDistance(goal.target, {40.f, 0.f, 20.f}), AutoplayBrain::kStepOffDistance - 0.1f);
+
+    // A storage still empty is waited at, not left: its refill is on the way.
+    AutoplayBrain brain;
+    for (float t = 0.f; t < 5.f; t += 0.1f) {
+        BotObservation obs = BlueLane(t);
+        obs.player = {-8.f, 0.f, -3.f};
+        obs.storages[0].cones = 0;
+        obs.storages[0].refilling = true;
+        const BotGoal goal = brain.Decide(obs);
+        ASSERT_EQ(goal.state, BotState::FetchCones);
+        ASSERT_LT(FlatDistance(goal.target, {-8.f, 0.f, -3.f}), 0.01f) << t;
+    }
 }
 
 } // namespace
