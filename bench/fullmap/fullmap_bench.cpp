@@ -1,0 +1,112 @@
+// Frame step (logic, physics, navigation; no window) of the whole beach: every block open, three helpers
+// at work, 30 customers, 400 cones alive and coins paid and collected on several counters, and the same
+// beach with twice and four times the customers and cones (the `scale` argument) to show how the cost
+// grows. Reports the median and 95th percentile of single frame steps, the physics and navigation shares,
+// and the heap allocations per frame counted by a global operator new over the whole game.
+// SHORELINE_ALLOC_TRACE=FILE keeps the call stacks of the allocations made in timed frames of scale 1.
+#include <benchmark/benchmark.h>
+
+#include "fullmap/AllocationTrace.h"
+#include "fullmap/FullMapScene.h"
+#include "platform/tools/FrameProfiler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+namespace shoreline::bench {
+namespace {
+
+constexpr int kWarmFrames = 60 * 60; // a minute of play: lanes in their lessons, helpers on their jobs
+constexpr int kFrames = 3000;
+
+double Median(std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_FullMapStep(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    FullMapScene scene(FullMapOptions{30 * scale, 400 * scale, 3, 1, "fullmap" + std::to_string(scale)});
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    FrameProfiler& profiler = scene.engine().GetModule<FrameProfiler>();
+    for (int i = 0; i < kWarmFrames; ++i) scene.Step();
+
+    const char* tracePath = std::getenv("SHORELINE_ALLOC_TRACE");
+    const bool trace = tracePath && scale == 1;
+    if (trace) AllocationTrace::Prepare();
+
+    std::vector<double> us, physics, nav;
+    us.reserve(kFrames);
+    physics.reserve(kFrames);
+    nav.reserve(kFrames);
+    long stepAllocations = 0, driverAllocations = 0;
+    double customers = 0, cones = 0, flying = 0, onCounters = 0, working = 0, countersPaying = 0;
+    int samples = 0, fallen = 0;
+    for (auto _ : state) {
+        const long beforeDriver = g_allocations.load(std::memory_order_relaxed);
+        scene.BeforeFrame();
+        const long beforeStep = g_allocations.load(std::memory_order_relaxed);
+        if (trace) AllocationTrace::on = true;
+        const auto start = std::chrono::steady_clock::now();
+        scene.session().Step(FullMapScene::kStep);
+        const auto end = std::chrono::steady_clock::now();
+        AllocationTrace::on = false;
+        const long after = g_allocations.load(std::memory_order_relaxed);
+        stepAllocations += after - beforeStep;
+        driverAllocations += beforeStep - beforeDriver;
+        us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        physics.push_back(profiler.last().physics * 1000.0);
+        nav.push_back(profiler.last().navigation * 1000.0);
+        countersPaying += scene.CountersWithCoins();
+        if (us.size() % 100 == 0) {
+            state.PauseTiming();
+            const FullMapScene::Census c = scene.Count();
+            customers += c.customers;
+            cones += c.cones;
+            flying += c.currencyFlying;
+            onCounters += c.coinsOnCounters;
+            working += c.helpersWorking;
+            fallen = std::max(fallen, c.conesFallen);
+            ++samples;
+            state.ResumeTiming();
+        }
+    }
+    if (trace) AllocationTrace::Dump(tracePath);
+    const double frames = static_cast<double>(us.size());
+    state.counters["median_us"] = Median(us);
+    state.counters["p95_us"] = us[us.size() * 95 / 100];
+    state.counters["max_us"] = us.back();
+    state.counters["physics_median_us"] = Median(physics);
+    state.counters["nav_median_us"] = Median(nav);
+    state.counters["allocs_per_frame"] = static_cast<double>(stepAllocations) / frames;
+    state.counters["driver_allocs_per_frame"] = static_cast<double>(driverAllocations) / frames;
+    if (samples > 0) {
+        state.counters["customers"] = customers / samples;
+        state.counters["cones"] = cones / samples;
+        state.counters["currency_flying"] = flying / samples;
+        state.counters["coins_on_counters"] = onCounters / samples;
+        state.counters["helpers_working"] = working / samples;
+    }
+    state.counters["counters_with_coins"] = countersPaying / frames;
+    state.counters["cones_fallen"] = fallen;
+    state.counters["objects"] = static_cast<double>(scene.engine().objectCount());
+}
+BENCHMARK(BM_FullMapStep)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFrames)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+} // namespace shoreline::bench
+
+BENCHMARK_MAIN();
