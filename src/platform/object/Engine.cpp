@@ -2,6 +2,7 @@
 // Per-phase lists hold only started components that override the step; removals null a slot and the
 // list is compacted after it ran, so creating, enabling or destroying things mid-frame is safe.
 #include "platform/object/Engine.h"
+#include "platform/object/PoolMembers.h"
 
 #include "platform/base/Assert.h"
 #include "platform/base/Log.h"
@@ -109,9 +110,17 @@ void Engine::OnComponentEnabledChanged(Component& c) {
 
 void Engine::OnActiveChanged(GameObject& root) {
     if (m_batchDepth > 0) return;
-    std::vector<GameObject*> tree;
-    CollectTree(root, tree);
-    for (GameObject* o : tree) RefreshLive(*o);
+    TreeScratch tree(*this);
+    CollectTree(root, tree.list);
+    for (GameObject* o : tree.list) RefreshLive(*o);
+}
+
+Engine::TreeScratch::TreeScratch(Engine& e)
+    : list(e.m_treeDepth < e.m_treeScratch.size() ? e.m_treeScratch[e.m_treeDepth]
+                                                  : e.m_treeScratch.emplace_back()),
+      m_engine(e) {
+    ++m_engine.m_treeDepth;
+    list.clear();
 }
 
 void Engine::CollectTree(GameObject& o, std::vector<GameObject*>& out) {
@@ -127,6 +136,7 @@ void Engine::RefreshLive(GameObject& o) {
 
 void Engine::Activate(GameObject& o) {
     o.m_liveActive = true;
+    if (o.m_pool) o.m_pool->SetFree(o.m_poolIndex, false);
     // Index loop: Awake may add components to its own object.
     for (size_t i = 0; i < o.m_components.size(); ++i) {
         Component& c = *o.m_components[i];
@@ -141,6 +151,7 @@ void Engine::Activate(GameObject& o) {
 
 void Engine::Deactivate(GameObject& o) {
     o.m_liveActive = false;
+    if (o.m_pool) o.m_pool->SetFree(o.m_poolIndex, true);
     for (size_t i = 0; i < o.m_components.size(); ++i) {
         Component& c = *o.m_components[i];
         if (c.m_flags & kLive) DisableComponent(c);
@@ -243,7 +254,8 @@ void Engine::Destroy(Component& component) {
 
 void Engine::ProcessDestroys() {
     while (!m_destroyObjects.empty() || !m_destroyComponents.empty()) {
-        std::vector<Handle> comps;
+        std::vector<Handle>& comps = m_destroyingComponents;
+        comps.clear();
         comps.swap(m_destroyComponents);
         for (Handle h : comps) {
             auto* c = static_cast<Component*>(ObjectSlots::Resolve(h));
@@ -256,11 +268,14 @@ void Engine::ProcessDestroys() {
             ForgetPendingStart(c);
             std::erase_if(o.m_components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
-        std::vector<Handle> objs;
+        std::vector<Handle>& objs = m_destroyingObjects;
+        objs.clear();
         objs.swap(m_destroyObjects);
         for (Handle h : objs)
             if (auto* o = static_cast<GameObject*>(ObjectSlots::Resolve(h))) DestroyNow(*o);
     }
+    m_destroyingComponents.clear();
+    m_destroyingObjects.clear();
 }
 
 void Engine::ForgetPendingStart(Component* c) {
@@ -270,7 +285,8 @@ void Engine::ForgetPendingStart(Component* c) {
 }
 
 void Engine::DestroyNow(GameObject& root) {
-    std::vector<GameObject*> tree;
+    TreeScratch scratch(*this);
+    std::vector<GameObject*>& tree = scratch.list;
     CollectTree(root, tree);
     for (GameObject* o : tree) {
         o->m_destroyed = true;
@@ -285,19 +301,35 @@ void Engine::DestroyNow(GameObject& root) {
         }
     if (Transform* p = root.m_transform.m_parent) std::erase(p->m_children, &root.m_transform);
     root.m_transform.m_parent = nullptr;
-    // Children first, then the root; each owned by its scene's list.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        GameObject* o = *it;
-        auto& list = o->m_scene->m_objects;
-        auto found = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
-        if (found != list.end()) list.erase(found);
+    // Each scene's list gives up the tree's objects in one pass (a search per object made a big
+    // scene pay for every destroy), keeping the others' order; then children go first, the root last.
+    bool inScene[2] = {false, false};
+    for (GameObject* o : tree) {
+        o->m_removing = true;
+        inScene[o->m_scene == m_persistent.get() ? 1 : 0] = true;
     }
+    for (int which = 0; which < 2; ++which) {
+        if (!inScene[which]) continue;
+        auto& list = (which == 1 ? m_persistent : m_active)->m_objects;
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (list[r]->m_removing) {
+                (void)list[r].release(); // owned by `tree` until deleted below
+                continue;
+            }
+            if (w != r) list[w] = std::move(list[r]);
+            ++w;
+        }
+        list.resize(w);
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
     GameObject& root = object.m_transform.root()->gameObject();
     if (root.m_scene == m_persistent.get()) return;
-    std::vector<GameObject*> tree;
+    TreeScratch scratch(*this);
+    std::vector<GameObject*>& tree = scratch.list;
     CollectTree(root, tree);
     auto& from = root.m_scene->m_objects;
     for (GameObject* o : tree) {
@@ -370,6 +402,111 @@ GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& pos
     }
     EndBatch();
     return root;
+}
+
+struct ReinstatePlan::Data {
+    struct ObjectPair {
+        const GameObject* src;
+        GameObject* dst;
+        Handle* objectValue; // the remap's entries for this pair, rewritten when handles renew
+        Handle* transformValue;
+    };
+    struct ComponentPair {
+        const Component* src;
+        Component* dst;
+        const ComponentType* type;
+        Handle* value;
+    };
+    const GameObject* original = nullptr;
+    const GameObject* copy = nullptr;
+    std::vector<ObjectPair> objects;
+    std::vector<ComponentPair> components;
+    RefRemap remap;
+};
+
+ReinstatePlan::ReinstatePlan() = default;
+ReinstatePlan::~ReinstatePlan() = default;
+
+namespace {
+uint64_t RemapKey(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
+
+// Walks both trees side by side, as Instantiate made the copy; false when their shapes differ.
+template <class Visit>
+bool WalkPair(const GameObject& src, GameObject& dst, Visit& visit) {
+    const auto& sc = src.transform().children();
+    const auto& dc = dst.transform().children();
+    if (sc.size() != dc.size() || src.components().size() != dst.components().size()) return false;
+    if (!visit(src, dst)) return false;
+    for (size_t i = 0; i < sc.size(); ++i)
+        if (!WalkPair(sc[i]->gameObject(), dc[i]->gameObject(), visit)) return false;
+    return true;
+}
+} // namespace
+
+bool Engine::Reinstate(GameObject& copy, const GameObject& original, ReinstatePlan& plan) {
+    if (copy.m_liveActive || copy.m_destroyed || &copy == &original) return false;
+    if (!plan.m_data || plan.m_data->original != &original || plan.m_data->copy != &copy) {
+        auto data = std::make_unique<ReinstatePlan::Data>();
+        data->original = &original;
+        data->copy = &copy;
+        auto& registry = ComponentRegistry::Get();
+        auto build = [&](const GameObject& src, GameObject& dst) {
+            Handle* o = &data->remap[RemapKey(src.handle())];
+            Handle* t = &data->remap[RemapKey(src.m_transform.handle())];
+            data->objects.push_back({&src, &dst, o, t});
+            for (size_t i = 0; i < src.m_components.size(); ++i) {
+                const Component& sc = *src.m_components[i];
+                Component& dc = *dst.m_components[i];
+                const ComponentType* type = registry.TypeOfComponent(sc);
+                if (!type || std::string_view(sc.TypeName()) != dc.TypeName()) return false;
+                data->components.push_back({&sc, &dc, type, &data->remap[RemapKey(sc.handle())]});
+            }
+            return true;
+        };
+        if (!WalkPair(original, copy, build)) return false;
+        plan.m_data = std::move(data);
+    } else {
+        // Still the tree the plan was made for: the same objects and components in the same places.
+        size_t o = 0, c = 0;
+        auto same = [&](const GameObject& src, GameObject& dst) {
+            if (o >= plan.m_data->objects.size() || plan.m_data->objects[o].src != &src ||
+                plan.m_data->objects[o].dst != &dst)
+                return false;
+            ++o;
+            for (auto& comp : dst.m_components)
+                if (c >= plan.m_data->components.size() || plan.m_data->components[c++].dst != comp.get())
+                    return false;
+            return true;
+        };
+        if (!WalkPair(original, copy, same) || o != plan.m_data->objects.size()) return false;
+    }
+    ReinstatePlan::Data& d = *plan.m_data;
+    for (const auto& p : d.objects) {
+        GameObject& dst = *p.dst;
+        const GameObject& src = *p.src;
+        dst.RenewHandle();
+        dst.m_transform.RenewHandle();
+        if (dst.m_pool) dst.m_pool->Rehandle(dst.m_poolIndex, dst.handle());
+        *p.objectValue = dst.handle();
+        *p.transformValue = dst.m_transform.handle();
+        dst.tag = src.tag;
+        dst.layer = src.layer;
+        // The root stays inactive: the pool places it before it wakes.
+        dst.m_activeSelf = &dst == &copy ? false : src.m_activeSelf;
+        dst.m_transform.localPosition = src.m_transform.localPosition;
+        dst.m_transform.localRotation = src.m_transform.localRotation;
+        dst.m_transform.localScale = src.m_transform.localScale;
+    }
+    for (const auto& c : d.components) {
+        m_routines.StopAll(*c.dst);
+        m_routines.CancelInvoke(*c.dst, {});
+        c.dst->RenewHandle();
+        *c.value = c.dst->handle();
+        CopyFields(c.type->fields, c.dst, c.src);
+        c.dst->m_enabled = c.src->m_enabled;
+    }
+    for (const auto& c : d.components) RemapRefs(c.type->fields, c.dst, d.remap);
+    return true;
 }
 
 void Engine::Step(float realDeltaSeconds) {

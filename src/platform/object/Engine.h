@@ -8,6 +8,7 @@
 #include "platform/object/Scene.h"
 #include "platform/time/RoutineScheduler.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -15,6 +16,20 @@
 #include <vector>
 
 namespace shoreline {
+
+// What Engine::Reinstate needs to put one copy back as its original made it; built on first use.
+class ReinstatePlan {
+public:
+    ReinstatePlan();
+    ~ReinstatePlan();
+    ReinstatePlan(const ReinstatePlan&) = delete;
+    ReinstatePlan& operator=(const ReinstatePlan&) = delete;
+
+private:
+    friend class Engine;
+    struct Data;
+    std::unique_ptr<Data> m_data;
+};
 
 class Engine {
 public:
@@ -39,6 +54,14 @@ public:
     GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
                             Transform* parent = nullptr);
+    // Puts an inactive copy made by Instantiate(original) back as a fresh copy would be, for pools
+    // that reuse objects: every described field, tag, layer, active flag and local pose (the root's
+    // too) from the original, references inside the tree pointing inside it again, pending invokes
+    // and routines dropped, and every handle into the tree renewed so references held from its last
+    // use read as destroyed. Awake and Start are not run again; run-time state that no field holds
+    // is the pool's to reset. False (nothing changed) if the copy is live or no longer has the
+    // original's shape.
+    bool Reinstate(GameObject& copy, const GameObject& original, ReinstatePlan& plan);
     void Destroy(GameObject& object);
     void Destroy(Component& component);
     void DontDestroyOnLoad(GameObject& object);
@@ -112,6 +135,19 @@ private:
     void UnloadActiveScene();
     Scene& SceneOf(GameObject& o);
     void CollectTree(GameObject& o, std::vector<GameObject*>& out);
+    // A cleared list for one tree walk; hooks run during the walk may start another, so each level
+    // of nesting keeps its own list (a deque, so an inner level never moves an outer one's).
+    class TreeScratch {
+    public:
+        explicit TreeScratch(Engine& e);
+        ~TreeScratch() { --m_engine.m_treeDepth; }
+        TreeScratch(const TreeScratch&) = delete;
+        TreeScratch& operator=(const TreeScratch&) = delete;
+        std::vector<GameObject*>& list;
+
+    private:
+        Engine& m_engine;
+    };
 
     std::unique_ptr<Scene> m_active;
     std::unique_ptr<Scene> m_persistent;
@@ -121,6 +157,10 @@ private:
     std::vector<Handle> m_pendingAwake; // objects created inside a batch
     std::vector<Handle> m_destroyObjects;
     std::vector<Handle> m_destroyComponents;
+    std::vector<Handle> m_destroyingObjects; // the batch being processed; kept to reuse its room
+    std::vector<Handle> m_destroyingComponents;
+    std::deque<std::vector<GameObject*>> m_treeScratch;
+    size_t m_treeDepth = 0;
     int m_batchDepth = 0;
     int m_pendingScene = -1;
     float m_fixedAccumulator = 0.f;

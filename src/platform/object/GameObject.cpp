@@ -3,12 +3,15 @@
 
 #include "platform/object/Component.h"
 #include "platform/object/Engine.h"
+#include "platform/object/PoolMembers.h"
 
 namespace shoreline {
 
 GameObject::GameObject(std::string n, Scene* scene) : name(std::move(n)), m_transform(*this), m_scene(scene) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    if (m_pool) m_pool->Forget(m_poolIndex);
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &m_transform; t; t = t->parent())

@@ -14,6 +14,7 @@ namespace shoreline {
 class Component;
 class Scene;
 class Engine;
+class PoolMembers;
 
 class GameObject : public Object {
 public:
@@ -78,11 +79,15 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    // The pool that keeps this object's free mark, if one does.
+    const PoolMembers* pool() const { return m_pool; }
+    size_t poolIndex() const { return m_poolIndex; }
 
 private:
     friend class Engine;
     friend class Scene;
     friend class Transform;
+    friend class PoolMembers;
     Transform m_transform;
     Scene* m_scene;
     std::vector<std::unique_ptr<Component>> m_components;
@@ -90,6 +95,11 @@ private:
     bool m_destroyed = false;
     // Whether OnEnable has been delivered for the current activation; keeps the cascade balanced.
     bool m_liveActive = false;
+    // Being taken out of its scene's list by the destroy under way.
+    bool m_removing = false;
+    // The pool told when the object goes live or not, and the object's index there.
+    PoolMembers* m_pool = nullptr;
+    size_t m_poolIndex = 0;
 };
 
 } // namespace shoreline

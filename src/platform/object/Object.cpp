@@ -29,6 +29,15 @@ Handle ObjectSlots::Acquire(Object* object) {
     return Handle{index, slots[index].generation};
 }
 
+Handle ObjectSlots::Renew(Handle handle) {
+    auto& slots = Table();
+    if (handle.index == 0 || handle.index >= slots.size()) return handle;
+    Slot& s = slots[handle.index];
+    if (s.generation != handle.generation) return handle;
+    if (++s.generation == 0) s.generation = 1;
+    return Handle{handle.index, s.generation};
+}
+
 void ObjectSlots::Release(Handle handle) {
     auto& slots = Table();
     if (handle.index == 0 || handle.index >= slots.size()) return;

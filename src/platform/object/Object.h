@@ -21,6 +21,8 @@ class ObjectSlots {
 public:
     static Handle Acquire(Object* object);
     static void Release(Handle handle);
+    // The same slot under a new generation: every handle to the object reads as stale from now on.
+    static Handle Renew(Handle handle);
     static Object* Resolve(Handle handle) {
         auto& slots = Table();
         if (handle.index >= slots.size()) return nullptr;
@@ -45,6 +47,8 @@ public:
     virtual ~Object() { ObjectSlots::Release(m_handle); }
 
     Handle handle() const { return m_handle; }
+    // For objects taken back from a pool: whoever held a reference to the old use sees it gone.
+    void RenewHandle() { m_handle = ObjectSlots::Renew(m_handle); }
 
 private:
     Handle m_handle;
