@@ -75,7 +75,7 @@ void SetLoops(TweenRef ref, int loops, LoopType type) {
 }
 
 void SetId(TweenRef ref, std::string_view id) {
-    if (Found f = Lookup(ref)) f.slot->id = f.pool->InternId(id);
+    if (Found f = Lookup(ref)) f.pool->SetId(ref.index, f.pool->InternId(id));
 }
 
 void SetUpdate(TweenRef ref, bool realtime) {

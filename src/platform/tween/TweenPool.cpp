@@ -69,7 +69,109 @@ uint32_t TweenPool::Create(TweenKind kind, Handle target, float duration) {
     s.duration = std::max(duration, 0.f);
     if (kind == TweenKind::Sequence) s.ease = Ease::Linear;
     m_active.push_back(index);
+    LinkTarget(index);
     return index;
+}
+
+void TweenPool::SetId(uint32_t index, uint32_t id) {
+    TweenSlot& s = m_slots[index];
+    if (s.id == id) return;
+    UnlinkId(index);
+    s.id = id;
+    LinkId(index);
+}
+
+void TweenPool::LinkId(uint32_t index) {
+    TweenSlot& s = m_slots[index];
+    if (s.id == 0 || !s.live) return;
+    if (m_idHeads.size() <= s.id) m_idHeads.resize(s.id + 1, kNoSlot);
+    s.idPrev = kNoSlot;
+    s.idNext = m_idHeads[s.id];
+    if (s.idNext != kNoSlot) m_slots[s.idNext].idPrev = index;
+    m_idHeads[s.id] = index;
+}
+
+void TweenPool::UnlinkId(uint32_t index) {
+    TweenSlot& s = m_slots[index];
+    if (s.id == 0 || s.id >= m_idHeads.size()) return;
+    if (s.idPrev != kNoSlot) m_slots[s.idPrev].idNext = s.idNext;
+    else if (m_idHeads[s.id] == index) m_idHeads[s.id] = s.idNext;
+    if (s.idNext != kNoSlot) m_slots[s.idNext].idPrev = s.idPrev;
+    s.idPrev = s.idNext = kNoSlot;
+}
+
+void TweenPool::LinkTarget(uint32_t index) {
+    TweenSlot& s = m_slots[index];
+    if (!s.target) return;
+    const uint32_t key = s.target.index;
+    if (m_targetHeads.size() <= key) m_targetHeads.resize(key + 1, kNoSlot);
+    s.targetPrev = kNoSlot;
+    s.targetNext = m_targetHeads[key];
+    if (s.targetNext != kNoSlot) m_slots[s.targetNext].targetPrev = index;
+    m_targetHeads[key] = index;
+}
+
+void TweenPool::UnlinkTarget(uint32_t index) {
+    TweenSlot& s = m_slots[index];
+    if (!s.target || s.target.index >= m_targetHeads.size()) return;
+    const uint32_t key = s.target.index;
+    if (s.targetPrev != kNoSlot) m_slots[s.targetPrev].targetNext = s.targetNext;
+    else if (m_targetHeads[key] == index) m_targetHeads[key] = s.targetNext;
+    if (s.targetNext != kNoSlot) m_slots[s.targetNext].targetPrev = s.targetPrev;
+    s.targetPrev = s.targetNext = kNoSlot;
+}
+
+int TweenPool::KillGathered(size_t from, bool complete) {
+    // Slot generations grow with every start, so this is the order a walk of the running tweens gives.
+    std::sort(m_match.begin() + static_cast<std::ptrdiff_t>(from), m_match.end(),
+              [this](uint32_t a, uint32_t b) { return m_slots[a].generation < m_slots[b].generation; });
+    int killed = 0;
+    // By index: an OnComplete that kills by id or target gathers past the end of this range.
+    const size_t end = m_match.size();
+    for (size_t k = from; k < end; ++k) {
+        const uint32_t i = m_match[k];
+        if (!m_slots[i].live) continue;
+        const uint32_t root = Root(i);
+        if (!m_slots[root].live) continue;
+        Kill(root, complete);
+        ++killed;
+    }
+    m_match.resize(from);
+    return killed;
+}
+
+int TweenPool::KillId(uint32_t id, bool complete) {
+    if (id == 0 || id >= m_idHeads.size()) return 0;
+    const size_t from = m_match.size();
+    for (uint32_t i = m_idHeads[id]; i != kNoSlot; i = m_slots[i].idNext) m_match.push_back(i);
+    return KillGathered(from, complete);
+}
+
+bool TweenPool::AnyId(uint32_t id, bool alsoPlaying) const {
+    if (id == 0 || id >= m_idHeads.size()) return false;
+    for (uint32_t i = m_idHeads[id]; i != kNoSlot; i = m_slots[i].idNext)
+        if (m_slots[i].live && (!alsoPlaying || !m_slots[Root(i)].paused)) return true;
+    return false;
+}
+
+int TweenPool::KillTarget(Handle target, Handle alsoTarget, bool complete) {
+    const size_t from = m_match.size();
+    for (Handle h : {target, alsoTarget}) {
+        if (!h || h.index >= m_targetHeads.size()) continue;
+        for (uint32_t i = m_targetHeads[h.index]; i != kNoSlot; i = m_slots[i].targetNext)
+            if (m_slots[i].target == h) m_match.push_back(i);
+    }
+    return KillGathered(from, complete);
+}
+
+bool TweenPool::AnyTarget(Handle target, Handle alsoTarget, bool alsoPlaying) const {
+    for (Handle h : {target, alsoTarget}) {
+        if (!h || h.index >= m_targetHeads.size()) continue;
+        for (uint32_t i = m_targetHeads[h.index]; i != kNoSlot; i = m_slots[i].targetNext)
+            if (m_slots[i].live && m_slots[i].target == h && (!alsoPlaying || !m_slots[Root(i)].paused))
+                return true;
+    }
+    return false;
 }
 
 TweenSlot* TweenPool::Resolve(TweenRef ref) {
@@ -415,6 +517,8 @@ void TweenPool::Release(uint32_t index) {
     // Functions stay until the end of the step: one of them may be running right now.
     s.live = false;
     m_dirty = true;
+    UnlinkId(index);
+    UnlinkTarget(index);
     for (const TweenSlot::Entry& e : s.entries)
         if (e.child != kNoSlot) Release(e.child);
 }

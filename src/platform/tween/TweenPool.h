@@ -76,6 +76,9 @@ struct TweenSlot {
     glm::vec3 from{0.f}, to{0.f}, punch{0.f};
     glm::quat qFrom{1.f, 0.f, 0.f, 0.f}, qTo{1.f, 0.f, 0.f, 0.f};
     float fFrom = 0.f, fTo = 0.f;
+    // Links of the lists of live slots that share an id or a target object, for look-ups by either.
+    uint32_t idPrev = kNoSlot, idNext = kNoSlot;
+    uint32_t targetPrev = kNoSlot, targetNext = kNoSlot;
     std::vector<glm::vec3> points;
     SplineCurve curve;
     tween_detail::FieldAccess field = nullptr;
@@ -119,6 +122,13 @@ public:
         }
         return false;
     }
+    // The same for the tweens with one id or on one target (a GameObject's transform given as
+    // `alsoTarget`), through their lists: the cost follows those tweens, not all that run.
+    int KillId(uint32_t id, bool complete);
+    bool AnyId(uint32_t id, bool alsoPlaying) const;
+    int KillTarget(Handle target, Handle alsoTarget, bool complete);
+    bool AnyTarget(Handle target, Handle alsoTarget, bool alsoPlaying) const;
+    void SetId(uint32_t index, uint32_t id);
     int ActiveCount() const;
 
     // Sequences. A cue without a function marks a time (AppendInterval).
@@ -150,6 +160,12 @@ private:
     void Release(uint32_t index);
     void Compact();
     static void Fire(std::function<void()>& fn);
+    void LinkId(uint32_t index);
+    void UnlinkId(uint32_t index);
+    void LinkTarget(uint32_t index);
+    void UnlinkTarget(uint32_t index);
+    // Kills, in the order they were started, the roots of the slots gathered from m_match[from..].
+    int KillGathered(size_t from, bool complete);
 
     std::deque<TweenSlot> m_slots;
     // Sequences reuse sequence slots so their timelines keep the room they grew.
@@ -157,6 +173,9 @@ private:
     std::vector<uint32_t> m_active;
     std::vector<std::string> m_idNames;
     std::unordered_map<std::string, uint32_t, IdHash, std::equal_to<>> m_ids;
+    std::vector<uint32_t> m_idHeads;     // first live slot by id
+    std::vector<uint32_t> m_targetHeads; // first live slot by the target's object slot index
+    std::vector<uint32_t> m_match;       // slots gathered for a kill; nested kills append after
     bool m_dirty = false;
     static inline uint32_t s_generation = 0; // process-wide, so a handle from another engine is stale too
 };

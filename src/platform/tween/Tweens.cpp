@@ -195,14 +195,14 @@ Tween To(float from, float to, float duration, std::function<void(float)> onValu
 int Kill(std::string_view id, bool complete) {
     TweenEngine* engine = TweenEngine::Find();
     if (!engine) return 0;
-    const uint32_t key = engine->pool().FindId(id);
-    if (key == 0) return 0;
-    return engine->pool().KillWhere([key](const TweenSlot& s) { return s.id == key; }, complete);
+    return engine->pool().KillId(engine->pool().FindId(id), complete);
 }
 
 int Kill(const Object& target, bool complete) {
     TweenEngine* engine = TweenEngine::Find();
-    return engine ? engine->pool().KillWhere(TargetsOf(target), complete) : 0;
+    if (!engine) return 0;
+    const Targets t = TargetsOf(target);
+    return engine->pool().KillTarget(t.object, t.transform, complete);
 }
 
 int Complete(std::string_view id) { return Kill(id, true); }
@@ -215,14 +215,14 @@ int KillAll(bool complete) {
 bool IsTweening(std::string_view id, bool alsoPlaying) {
     TweenEngine* engine = TweenEngine::Find();
     if (!engine) return false;
-    const uint32_t key = engine->pool().FindId(id);
-    return key != 0 &&
-           engine->pool().AnyWhere([key](const TweenSlot& s) { return s.id == key; }, alsoPlaying);
+    return engine->pool().AnyId(engine->pool().FindId(id), alsoPlaying);
 }
 
 bool IsTweening(const Object& target, bool alsoPlaying) {
     TweenEngine* engine = TweenEngine::Find();
-    return engine && engine->pool().AnyWhere(TargetsOf(target), alsoPlaying);
+    if (!engine) return false;
+    const Targets t = TargetsOf(target);
+    return engine->pool().AnyTarget(t.object, t.transform, alsoPlaying);
 }
 
 int ActiveCount() {
