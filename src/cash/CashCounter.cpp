@@ -30,14 +30,19 @@ void CashCounter::AddToPool(int count) {
         copy.transform().SetPosition(glm::vec3(0.f));
         copy.transform().SetRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
         copy.SetActive(false);
-        if (CoinPickup* coin = copy.GetComponent<CoinPickup>()) m_CoinPoolList.emplace_back(*coin);
+        if (CoinPickup* coin = copy.GetComponent<CoinPickup>()) {
+            m_CoinPoolList.emplace_back(*coin);
+            m_FreeCoins.Add(copy);
+        }
     }
 }
 
 CoinPickup* CashCounter::GetCoinFromPool() {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        for (auto& ref : m_CoinPoolList)
-            if (CoinPickup* coin = ref.Get(); coin && !coin->gameObject().activeInHierarchy()) return coin;
+        for (size_t i = m_FreeCoins.FirstFree(); i != PoolMembers::kNone; i = m_FreeCoins.FirstFree()) {
+            if (CoinPickup* coin = m_CoinPoolList[i].Get()) return coin;
+            m_FreeCoins.Forget(i);
+        }
         if (attempt == 0) SpawnExtraIfNeeded();
     }
     return nullptr;

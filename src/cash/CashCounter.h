@@ -4,6 +4,7 @@
 
 #include "lessons/ICustomerCashPoint.h"
 #include "platform/data/FieldRegistry.h"
+#include "platform/object/PoolMembers.h"
 #include "platform/time/Routine.h"
 
 #include <vector>
@@ -75,6 +76,8 @@ private:
     void PlaySuccessHaptic();
 
     std::vector<Ref<CoinPickup>> m_CoinPoolList;
+    // Free marks, index for index with m_CoinPoolList.
+    PoolMembers m_FreeCoins;
     std::vector<Ref<CoinPickup>> m_CoinsOnCounter;
     std::vector<Ref<CoinPickup>> m_CoinsBySingleCustomer;
     int m_TotalCoins = 0;

@@ -38,6 +38,8 @@ void CurrencyMover::CreatePool(Currencies currency) {
     if (it == m_CurrencyToConfigDict.end()) return;
     Config& config = m_Configs[it->second];
     std::vector<Ref<CurrencyItem>> pool;
+    PoolMembers& free = m_FreeItems[it->second];
+    free.Clear();
     if (CurrencyItem* prefab = GetCurrencyPrefabToBeSpawned(currency)) {
         Transform* parent = m_PoolParent.Get() ? m_PoolParent.Get() : &transform();
         const glm::vec3 at = parent->position();
@@ -54,6 +56,7 @@ void CurrencyMover::CreatePool(Currencies currency) {
                         if (InventoryPanelManager* panels = mover->Panels()) panels->ItemLanded(currency);
                 };
                 pool.emplace_back(*item);
+                free.Add(copy);
             }
         }
     }
@@ -70,7 +73,15 @@ CurrencyItem* CurrencyMover::GetObjectFromPool(Currencies currency) {
     auto it = m_CurrencyToConfigDict.find(currency);
     if (it == m_CurrencyToConfigDict.end()) return nullptr;
     m_CurrentCurrencyConfig = static_cast<int>(it->second);
-    for (auto& ref : m_Configs[it->second].PoolList)
+    const std::vector<Ref<CurrencyItem>>& list = m_Configs[it->second].PoolList;
+    // The marks answer for the pool the mover made; a list put in its place is scanned.
+    auto marks = m_FreeItems.find(it->second);
+    if (marks != m_FreeItems.end() && marks->second.size() == list.size() && !list.empty() && list[0] &&
+        &list[0]->gameObject() == marks->second.At(0)) {
+        const size_t i = marks->second.FirstFree();
+        return i == PoolMembers::kNone ? nullptr : list[i].Get();
+    }
+    for (auto& ref : list)
         if (CurrencyItem* item = ref.Get(); item && !item->gameObject().activeInHierarchy()) return item;
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "cash/CurrencyItem.h"
 #include "core/ICurrencyMover.h"
 #include "platform/data/FieldRegistry.h"
+#include "platform/object/PoolMembers.h"
 #include "platform/time/Routine.h"
 
 #include <map>
@@ -62,6 +63,8 @@ private:
     void AddHaptic();
 
     std::map<Currencies, size_t> m_CurrencyToConfigDict; // index into m_Configs
+    // Free marks of each pool the mover created, index for index with its PoolList, by config index.
+    std::map<size_t, PoolMembers> m_FreeItems;
     int m_CurrentCurrencyConfig = -1;
     bool m_PoolsBuilt = false;
     Ref<InventoryPanelManager> m_Panels;

@@ -11,6 +11,7 @@ SHORELINE_REGISTER_COMPONENT(ConePool);
 
 void ConePool::Awake() {
     m_ConeDictionary.clear();
+    m_Free.clear();
     for (Config& config : m_Configs) {
         if (m_ConeDictionary.count(config.ConeType)) {
             // Two templates for one colour would split its inventory; the first one serves.
@@ -32,11 +33,13 @@ void ConePool::Fill(Config& config) {
     }
     const glm::vec3 at = transform().position();
     config.PoolList.reserve(config.PoolList.size() + BATCH_SIZE);
+    PoolMembers& free = m_Free[config.ConeType];
     for (int i = 0; i < BATCH_SIZE; ++i) {
         GameObject& copy =
             Instantiate(prefab->gameObject(), at, glm::quat(1.f, 0.f, 0.f, 0.f), m_Parent.Get());
         copy.SetActive(false);
         config.PoolList.emplace_back(copy.GetComponent<IStackableItem>());
+        free.Add(copy);
     }
 }
 
@@ -44,8 +47,11 @@ IStackableItem* ConePool::GetItemFromPool(ConeType coneType) {
     auto it = m_ConeDictionary.find(coneType);
     if (it == m_ConeDictionary.end()) return nullptr;
     Config& config = *it->second;
-    for (const Ref<IStackableItem>& ref : config.PoolList)
-        if (IStackableItem* item = ref.Get(); item && IsFree(*item)) return item;
+    PoolMembers& free = m_Free[coneType];
+    for (size_t i = free.FirstFree(); i != PoolMembers::kNone; i = free.FirstFree()) {
+        if (IStackableItem* item = config.PoolList[i].Get()) return item;
+        free.Forget(i); // a copy whose cone part is gone is no use
+    }
     const size_t firstNew = config.PoolList.size();
     Fill(config);
     return firstNew < config.PoolList.size() ? config.PoolList[firstNew].Get() : nullptr;

@@ -1,10 +1,11 @@
 // Every cone of the game: copies of one template per colour, made at scene creation and never destroyed.
 // A copy is free exactly when its object is inactive in the hierarchy; a colour that runs out grows by a
-// batch.
+// batch. Free copies are found through the engine's free marks, not by walking the inventory.
 #pragma once
 
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
+#include "platform/object/PoolMembers.h"
 #include "player/IStackableItem.h"
 
 #include <map>
@@ -54,6 +55,8 @@ private:
     void Fill(Config& config);
 
     std::map<ConeType, Config*> m_ConeDictionary;
+    // Free marks per colour, index for index with the colour's PoolList.
+    std::map<ConeType, PoolMembers> m_Free;
 };
 
 } // namespace shoreline

@@ -102,8 +102,11 @@ void CurrencyManager::Update() {
     }
 }
 
-std::string CurrencyManager::GetDBKey(Currencies currency) const {
-    return SaveKeys::CurrencyCountKey(EnumName(currency));
+const std::string& CurrencyManager::GetDBKey(Currencies currency) const {
+    auto it = m_DBKeys.find(currency);
+    if (it == m_DBKeys.end())
+        it = m_DBKeys.emplace(currency, SaveKeys::CurrencyCountKey(EnumName(currency))).first;
+    return it->second;
 }
 
 } // namespace shoreline

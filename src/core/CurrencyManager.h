@@ -53,9 +53,11 @@ protected:
 private:
     void FetchCurrencies();
     void WriteThrough(Currencies currency, long long value);
-    std::string GetDBKey(Currencies currency) const;
+    // Built once per currency: every coin writes its count, and a key string per write added up.
+    const std::string& GetDBKey(Currencies currency) const;
 
     std::map<Currencies, int> m_CurrencyToCountDict;
+    mutable std::map<Currencies, std::string> m_DBKeys;
 };
 
 } // namespace shoreline
