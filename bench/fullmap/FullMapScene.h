@@ -171,16 +171,14 @@ private:
         for (int i = now.cones; i < m_options.cones; ++i) LayRestingCone();
     }
 
-    // A customer on its way from the entrance to the waiting point, as the spawner sends them.
+    // A customer on its way from the entrance to the waiting point, from the spawner's pool as the
+    // spawner's own are.
     void SpawnWalker(float t) {
         Transform* entry = m_spawner->m_EntryPoint.Get();
         Transform* wait = m_spawner->m_SingleWaitPoint.Get();
-        IACustomer* prefab = m_spawner->m_CustomerPrefabs[0].Get();
-        if (!entry || !wait || !prefab) return;
-        GameObject& copy = Instantiate(prefab->gameObject(), glm::mix(entry->position(), wait->position(), t),
-                                       glm::quat(1.f, 0.f, 0.f, 0.f));
-        copy.SetActive(true);
-        IACustomer* c = copy.GetComponent<IACustomer>();
+        if (!entry || !wait) return;
+        IACustomer* c = m_spawner->TakeCustomer(0, glm::mix(entry->position(), wait->position(), t));
+        if (!c) return;
         c->AssignWaitingPoint(wait, m_spawner->m_ExitPoint.Get());
         m_walkers.emplace_back(*c);
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace shoreline::bench {
@@ -20,6 +21,14 @@ namespace {
 
 constexpr int kWarmFrames = 60 * 60; // a minute of play: lanes in their lessons, helpers on their jobs
 constexpr int kFrames = 3000;
+
+// This thread's CPU time: on a machine shared with other work it leaves out the time the step waited
+// for a core, which the wall clock counts.
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 double Median(std::vector<double>& v) {
     std::sort(v.begin(), v.end());
@@ -40,8 +49,9 @@ void BM_FullMapStep(benchmark::State& state) {
     const bool trace = tracePath && scale == 1;
     if (trace) AllocationTrace::Prepare();
 
-    std::vector<double> us, physics, nav;
+    std::vector<double> us, cpu, physics, nav;
     us.reserve(kFrames);
+    cpu.reserve(kFrames);
     physics.reserve(kFrames);
     nav.reserve(kFrames);
     long stepAllocations = 0, driverAllocations = 0;
@@ -52,9 +62,11 @@ void BM_FullMapStep(benchmark::State& state) {
         scene.BeforeFrame();
         const long beforeStep = g_allocations.load(std::memory_order_relaxed);
         if (trace) AllocationTrace::on = true;
+        const double cpuStart = ThreadCpuUs();
         const auto start = std::chrono::steady_clock::now();
         scene.session().Step(FullMapScene::kStep);
         const auto end = std::chrono::steady_clock::now();
+        cpu.push_back(ThreadCpuUs() - cpuStart);
         AllocationTrace::on = false;
         const long after = g_allocations.load(std::memory_order_relaxed);
         stepAllocations += after - beforeStep;
@@ -81,6 +93,8 @@ void BM_FullMapStep(benchmark::State& state) {
     state.counters["median_us"] = Median(us);
     state.counters["p95_us"] = us[us.size() * 95 / 100];
     state.counters["max_us"] = us.back();
+    state.counters["cpu_median_us"] = Median(cpu);
+    state.counters["cpu_p95_us"] = cpu[cpu.size() * 95 / 100];
     state.counters["physics_median_us"] = Median(physics);
     state.counters["nav_median_us"] = Median(nav);
     state.counters["allocs_per_frame"] = static_cast<double>(stepAllocations) / frames;

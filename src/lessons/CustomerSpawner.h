@@ -1,12 +1,15 @@
-// Brings customers in: at random intervals it instantiates one at the entrance and sends it to the waiting
-// point, while fewer than the cap wait. Helpers reserve waiting customers from its list.
+// Brings customers in: at random intervals it sends one from the entrance to the waiting point, while
+// fewer than the cap wait. Helpers reserve waiting customers from its list. Customers who leave come
+// back to its pool and are sent out again, put back as a fresh copy of their template would be.
 #pragma once
 
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
+#include "platform/object/PoolMembers.h"
 
 #include <glm/glm.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace shoreline {
@@ -32,8 +35,19 @@ public:
                                                                     &CustomerSpawner::m_MaxQueueCapacity);
     }
 
+    CustomerSpawner();
+    ~CustomerSpawner() override;
+
     // The oldest waiting customer not yet reserved, now reserved for a helper; null when there is none.
     IACustomer* GetAvailableCustomer();
+
+    // A live customer of template `prefabIndex` standing at `position`, not yet sent anywhere: one who
+    // left earlier when there is one, otherwise a new copy. Null for a missing template.
+    IACustomer* TakeCustomer(int prefabIndex, glm::vec3 position);
+    // A customer at the exit: hidden and kept for TakeCustomer. One this spawner did not make is destroyed.
+    void ReturnCustomer(IACustomer& customer);
+    // Customers made so far, in use or waiting in the pool.
+    int PooledCustomerCount() const;
 
     int CustomersInQueue() const { return m_CustomersInQueue; }
     bool CanSpawn() const { return m_CanSpawn; }
@@ -55,6 +69,11 @@ private:
     float m_Timer = 0.f;
     bool m_CanSpawn = false;
     std::vector<Ref<IACustomer>> m_CustomersWaitingList;
+
+    // Every customer made from one template, index for index with its free marks.
+    struct TemplatePool;
+    TemplatePool& PoolOf(int prefabIndex);
+    std::vector<std::unique_ptr<TemplatePool>> m_Pools;
 };
 
 } // namespace shoreline

@@ -4,11 +4,13 @@
 
 #include "lessons/CarController.h"
 #include "lessons/CustomerDropPoint.h"
+#include "lessons/CustomerSpawner.h"
 #include "lessons/DrivingLane.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/CharacterRig.h"
 #include "platform/time/Time.h"
 #include "player/PlayerController.h"
 
@@ -107,9 +109,29 @@ void IACustomer::RunEntryActions(CustomerStates state) {
         MoveToPoint(m_ExitPoint.Get());
         break;
     case CustomerStates::EXIT:
-        Destroy(gameObject());
+        if (CustomerSpawner* home = m_HomeSpawner.Get()) home->ReturnCustomer(*this);
+        else Destroy(gameObject());
         break;
     }
+}
+
+void IACustomer::ResetForReuse(CustomerSpawner* home) {
+    m_CurrentCustomerState = CustomerStates::IDLE;
+    m_PlayerFollowTransform.Reset();
+    m_WaitingPoint.Reset();
+    m_ExitPoint.Reset();
+    m_QueueDropPoint.Reset();
+    m_CarDoorPoint.Reset();
+    m_CashCounter.Reset();
+    m_CashToPay = 0;
+    m_AssignedDropPoint.Reset();
+    m_AssignedDrivingLane.Reset();
+    m_AssignedCar.Reset();
+    m_BestRemaining = 0.f;
+    m_StallTimer = 0.f;
+    m_HomeSpawner = home;
+    if (Animator* animator = m_Animator.Get()) animator->ResetParameters();
+    if (CharacterRig* rig = gameObject().GetComponent<CharacterRig>()) rig->ResetPose();
 }
 
 void IACustomer::AssignWaitingPoint(Transform* waitingPoint, Transform* exitPoint) {

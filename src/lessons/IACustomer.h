@@ -16,6 +16,7 @@ class Animator;
 class CarController;
 class Collider;
 class CustomerDropPoint;
+class CustomerSpawner;
 class DrivingLane;
 class NavMeshAgent;
 
@@ -61,6 +62,10 @@ public:
 
     // Called by the spawner right after instantiation.
     void AssignWaitingPoint(Transform* waitingPoint, Transform* exitPoint);
+    // The spawner taking the customer (new or back from its pool): every run-time value as a new copy
+    // has it, the animator's parameters and the pose cleared; the customer goes back to `home` at
+    // the exit instead of being destroyed.
+    void ResetForReuse(CustomerSpawner* home);
     // Raises the shared picked event with this customer.
     void OnPickedFromQueue();
     // A helper has reached the customer. Refused (false, nothing changes) once the customer follows someone
@@ -128,6 +133,7 @@ private:
 
     float m_BestRemaining = 0.f;
     float m_StallTimer = 0.f;
+    Ref<CustomerSpawner> m_HomeSpawner;
 };
 
 } // namespace shoreline

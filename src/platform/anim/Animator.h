@@ -28,10 +28,17 @@ public:
     float GetLayerWeight(int layer) const;
     int layerCount() const { return static_cast<int>(m_layerWeights.size()); }
 
+    // Back to no parameters and the default layer weights, as a new animator: for pooled models.
+    // The names' storage is kept, so setting them again allocates nothing.
+    void ResetParameters();
+
     // Parameter names in first-set order, for the inspector.
     const std::vector<std::string>& parameterNames() const { return m_names; }
 
-    bool IsFloatParameter(std::string_view name) const { return m_floats.find(name) != m_floats.end(); }
+    bool IsFloatParameter(std::string_view name) const {
+        auto it = m_floats.find(name);
+        return it != m_floats.end() && it->second.set;
+    }
 
     static void Describe(Fields<Animator>& f) {
         // Every parameter in the order first set, for the inspector: "Carry=true Speed=2.5".
@@ -51,10 +58,15 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    template <class T> struct Param {
+        T value{};
+        bool set = false; // false: cleared by ResetParameters, reads as absent
+    };
     void Remember(std::string_view name);
-    std::unordered_map<std::string, bool, Hash, std::equal_to<>> m_bools;
-    std::unordered_map<std::string, float, Hash, std::equal_to<>> m_floats;
-    std::vector<std::string> m_names;
+    std::unordered_map<std::string, Param<bool>, Hash, std::equal_to<>> m_bools;
+    std::unordered_map<std::string, Param<float>, Hash, std::equal_to<>> m_floats;
+    std::vector<std::string> m_names;    // set names in first-set order
+    std::vector<std::string> m_cleared;  // room of names taken off m_names by a reset
     std::vector<float> m_layerWeights{1.f};
 };
 

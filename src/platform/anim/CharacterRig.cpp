@@ -69,6 +69,19 @@ void CharacterRig::Awake() {
 
 void CharacterRig::LateUpdate() { Pose(Time::deltaTime()); }
 
+void CharacterRig::ResetPose() {
+    m_speed = m_phase = m_idleTime = m_gait = m_carry = m_seated = 0.f;
+    // The next pose measures from where the character is then, not from where it left.
+    m_hasLast = false;
+    for (int i = 0; i < PartCount; ++i)
+        if (Transform* t = m_parts[i].Get()) {
+            t->localPosition = m_restPosition[i];
+            t->localRotation = m_restRotation[i];
+        }
+    // A pool that renewed the model's handles left the part references stale: look again.
+    FindParts();
+}
+
 void CharacterRig::Pose(float dt) {
     if (dt <= 0.f) return; // paused: hold the pose
     glm::vec3 position = transform().position();

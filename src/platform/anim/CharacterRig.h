@@ -54,6 +54,8 @@ public:
 
     // Poses the parts for dt seconds of game time; LateUpdate calls it.
     void Pose(float dt);
+    // Standing at rest with no speed or blend carried over, as a new character: for pooled models.
+    void ResetPose();
 
 protected:
     void Awake() override;
