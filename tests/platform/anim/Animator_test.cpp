@@ -37,6 +37,24 @@ TEST_F(AnimatorTest, BoolsAndFloatsKeepTheirLastValueByName) {
     EXPECT_EQ(animator.parameterNames(), (std::vector<std::string>{"Run", "Carry", "Speed"}));
 }
 
+TEST_F(AnimatorTest, AResetAnimatorReadsAsANewOneAndTakesParametersAgain) {
+    animator.SetBool("Run", true);
+    animator.SetFloat("Speed", 3.5f);
+    animator.SetLayerWeight(2, 0.5f);
+    animator.ResetParameters();
+    EXPECT_FALSE(animator.GetBool("Run"));
+    EXPECT_FALSE(animator.HasParameter("Run"));
+    EXPECT_FALSE(animator.HasParameter("Speed")) << "a rig would take a cleared speed for a set one";
+    EXPECT_FALSE(animator.IsFloatParameter("Speed"));
+    EXPECT_TRUE(animator.parameterNames().empty());
+    EXPECT_EQ(animator.GetLayerWeight(0), 1.f);
+    EXPECT_EQ(animator.GetLayerWeight(2), 0.f);
+    animator.SetFloat("Speed", 1.f);
+    animator.SetBool("Carry", true);
+    EXPECT_EQ(animator.GetFloat("Speed"), 1.f);
+    EXPECT_EQ(animator.parameterNames(), (std::vector<std::string>{"Speed", "Carry"}));
+}
+
 TEST_F(AnimatorTest, LayerWeightsGrowOnDemandAndClamp) {
     animator.SetLayerWeight(1, 1.f);
     EXPECT_EQ(animator.GetLayerWeight(1), 1.f);
