@@ -67,7 +67,13 @@ void CharacterRig::Awake() {
     m_hasLast = true;
 }
 
-void CharacterRig::LateUpdate() { Pose(Time::deltaTime()); }
+void CharacterRig::LateUpdate() {
+    if (s_posing) {
+        Pose(Time::deltaTime());
+        return;
+    }
+    m_hasLast = false; // a pose after a stretch without any would take the distance for speed
+}
 
 void CharacterRig::ResetPose() {
     m_speed = m_phase = m_idleTime = m_gait = m_carry = m_seated = 0.f;

@@ -52,8 +52,12 @@ public:
     // How far the seated pose lowers the parts: the hip height (LegL's rest height).
     float SeatDrop() const;
 
-    // Poses the parts for dt seconds of game time; LateUpdate calls it.
+    // Poses the parts for dt seconds of game time; LateUpdate calls it while posing is on.
     void Pose(float dt);
+    // Off where nothing is drawn (a headless run): limbs only show, so every rig skips its pose and
+    // starts measuring afresh when posing is on again. On by default.
+    static void SetPosingEnabled(bool enabled) { s_posing = enabled; }
+    static bool PosingEnabled() { return s_posing; }
     // Standing at rest with no speed or blend carried over, as a new character: for pooled models.
     void ResetPose();
 
@@ -75,6 +79,7 @@ private:
     float m_gait = 0.f;
     float m_carry = 0.f;
     float m_seated = 0.f;
+    static inline bool s_posing = true;
 };
 
 } // namespace shoreline

@@ -10,6 +10,7 @@
 #include "platform/app/ScriptRunner.h"
 #include "platform/input/InputModule.h"
 #include "platform/render/Screenshot.h"
+#include "platform/anim/CharacterRig.h"
 #include "platform/app/AppControls.h"
 #include "platform/app/Window.h"
 #include "platform/store/DataDirLock.h"
@@ -234,8 +235,11 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
             return 1;
         }
     }
+    // Nothing drawn, nothing compared: limbs need no pose (a recording's state hashes cover them).
+    CharacterRig::SetPosingEnabled(window || recorder || replayer);
     int status =
         RunLoop(options, hooks.scriptBindings, driver.get(), session, window.get(), recorder.get(), replayer.get());
+    CharacterRig::SetPosingEnabled(true);
     if (driver && status == 0) {
         std::string summary = driver->Summary();
         if (!summary.empty()) std::printf("%s\n", summary.c_str());

@@ -98,6 +98,21 @@ TEST_F(CharacterRigTest, MovingSwingsTheLegsInOppositePhaseScaledBySpeed) {
     EXPECT_LT(rig->gaitWeight(), 0.01f);
 }
 
+TEST_F(CharacterRigTest, WithPosingOffTheLimbsStayPutAndPosingAgainStartsWithoutASprint) {
+    walker->speed = 4.f;
+    CharacterRig::SetPosingEnabled(false);
+    const glm::quat rest = rig->part(CharacterRig::LegL)->localRotation;
+    Run(1.f);
+    EXPECT_EQ(rig->part(CharacterRig::LegL)->localRotation, rest) << "nothing drawn, nothing posed";
+    EXPECT_EQ(rig->measuredSpeed(), 0.f);
+    CharacterRig::SetPosingEnabled(true);
+    Run(1.f / 60.f);
+    EXPECT_LT(rig->measuredSpeed(), 4.f) << "the metres walked unposed are not one frame's step";
+    Run(1.f);
+    EXPECT_NEAR(rig->measuredSpeed(), 4.f, 0.1f);
+    EXPECT_GT(std::abs(Reach(CharacterRig::LegL)) + std::abs(Reach(CharacterRig::LegR)), 0.05f);
+}
+
 TEST_F(CharacterRigTest, RunBoolAnimatesEvenWhenHeldInPlace) {
     animator->SetBool("Run", true);
     float peak = 0.f;
