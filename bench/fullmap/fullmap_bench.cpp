@@ -19,7 +19,9 @@
 namespace shoreline::bench {
 namespace {
 
-constexpr int kWarmFrames = 60 * 60; // a minute of play: lanes in their lessons, helpers on their jobs
+// Three minutes of play: lanes in their lessons, helpers on their jobs, and every customer the beach needs
+// made once and back in the pool at least once, so the timed frames are the steady state.
+constexpr int kWarmFrames = 3 * 60 * 60;
 constexpr int kFrames = 3000;
 
 // This thread's CPU time: on a machine shared with other work it leaves out the time the step waited

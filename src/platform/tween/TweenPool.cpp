@@ -2,6 +2,7 @@
 // start values read at first play, and quiet ends for destroyed targets.
 #include "platform/tween/TweenPool.h"
 
+#include "platform/base/Assert.h"
 #include "platform/object/Transform.h"
 
 #include <algorithm>
@@ -143,14 +144,21 @@ int TweenPool::KillGathered(size_t from, bool complete) {
 int TweenPool::KillId(uint32_t id, bool complete) {
     if (id == 0 || id >= m_idHeads.size()) return 0;
     const size_t from = m_match.size();
-    for (uint32_t i = m_idHeads[id]; i != kNoSlot; i = m_slots[i].idNext) m_match.push_back(i);
+    for (uint32_t i = m_idHeads[id]; i != kNoSlot; i = m_slots[i].idNext) {
+        SHORELINE_ASSERT(m_slots[i].live && m_slots[i].id == id,
+                         "an id's list holds a tween that ended or was renamed");
+        m_match.push_back(i);
+    }
     return KillGathered(from, complete);
 }
 
 bool TweenPool::AnyId(uint32_t id, bool alsoPlaying) const {
     if (id == 0 || id >= m_idHeads.size()) return false;
-    for (uint32_t i = m_idHeads[id]; i != kNoSlot; i = m_slots[i].idNext)
-        if (m_slots[i].live && (!alsoPlaying || !m_slots[Root(i)].paused)) return true;
+    for (uint32_t i = m_idHeads[id]; i != kNoSlot; i = m_slots[i].idNext) {
+        SHORELINE_ASSERT(m_slots[i].live && m_slots[i].id == id,
+                         "an id's list holds a tween that ended or was renamed");
+        if (!alsoPlaying || !m_slots[Root(i)].paused) return true;
+    }
     return false;
 }
 
@@ -158,8 +166,10 @@ int TweenPool::KillTarget(Handle target, Handle alsoTarget, bool complete) {
     const size_t from = m_match.size();
     for (Handle h : {target, alsoTarget}) {
         if (!h || h.index >= m_targetHeads.size()) continue;
-        for (uint32_t i = m_targetHeads[h.index]; i != kNoSlot; i = m_slots[i].targetNext)
+        for (uint32_t i = m_targetHeads[h.index]; i != kNoSlot; i = m_slots[i].targetNext) {
+            SHORELINE_ASSERT(m_slots[i].live, "a target's list holds a tween that ended");
             if (m_slots[i].target == h) m_match.push_back(i);
+        }
     }
     return KillGathered(from, complete);
 }
