@@ -9,7 +9,7 @@ namespace shoreline {
 
 namespace {
 
-void Add(TweenRef sequence, TweenPool::Place place, float time, TweenRef child, std::function<void()> cue) {
+void Add(TweenRef sequence, TweenPool::Place place, float time, TweenRef child, TweenCallback cue) {
     TweenEngine* engine = TweenEngine::Find();
     if (!engine) return;
     TweenPool& pool = engine->pool();
@@ -45,12 +45,12 @@ Sequence Sequence::AppendInterval(float seconds) const {
     return *this;
 }
 
-Sequence Sequence::AppendCallback(std::function<void()> fn) const {
+Sequence Sequence::AppendCallback(TweenCallback fn) const {
     Add(m_ref, TweenPool::Place::End, 0.f, {}, std::move(fn));
     return *this;
 }
 
-Sequence Sequence::InsertCallback(float atTime, std::function<void()> fn) const {
+Sequence Sequence::InsertCallback(float atTime, TweenCallback fn) const {
     Add(m_ref, TweenPool::Place::At, atTime, {}, std::move(fn));
     return *this;
 }

@@ -17,8 +17,8 @@ public:
     Sequence Join(Tween tween) const;
     Sequence Insert(float atTime, Tween tween) const;
     Sequence AppendInterval(float seconds) const;
-    Sequence AppendCallback(std::function<void()> fn) const;
-    Sequence InsertCallback(float atTime, std::function<void()> fn) const;
+    Sequence AppendCallback(TweenCallback fn) const;
+    Sequence InsertCallback(float atTime, TweenCallback fn) const;
 
     operator Tween() const { return Tween(m_ref); }
 };

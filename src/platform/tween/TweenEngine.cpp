@@ -86,15 +86,15 @@ void SetRelative(TweenRef ref, bool relative) {
     if (Found f = Lookup(ref); f && !f.slot->started) f.slot->relative = relative;
 }
 
-void OnComplete(TweenRef ref, std::function<void()> fn) {
+void OnComplete(TweenRef ref, TweenCallback fn) {
     if (Found f = Lookup(ref)) f.slot->onComplete = std::move(fn);
 }
 
-void OnStepComplete(TweenRef ref, std::function<void()> fn) {
+void OnStepComplete(TweenRef ref, TweenCallback fn) {
     if (Found f = Lookup(ref)) f.slot->onStepComplete = std::move(fn);
 }
 
-void OnUpdate(TweenRef ref, std::function<void()> fn) {
+void OnUpdate(TweenRef ref, TweenCallback fn) {
     if (Found f = Lookup(ref)) f.slot->onUpdate = std::move(fn);
 }
 

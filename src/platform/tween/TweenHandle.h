@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/tween/Ease.h"
+#include "platform/tween/TweenCallback.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,9 +27,9 @@ void SetLoops(TweenRef ref, int loops, LoopType type);
 void SetId(TweenRef ref, std::string_view id);
 void SetUpdate(TweenRef ref, bool realtime);
 void SetRelative(TweenRef ref, bool relative);
-void OnComplete(TweenRef ref, std::function<void()> fn);
-void OnStepComplete(TweenRef ref, std::function<void()> fn);
-void OnUpdate(TweenRef ref, std::function<void()> fn);
+void OnComplete(TweenRef ref, TweenCallback fn);
+void OnStepComplete(TweenRef ref, TweenCallback fn);
+void OnUpdate(TweenRef ref, TweenCallback fn);
 void Pause(TweenRef ref);
 void Play(TweenRef ref);
 void Kill(TweenRef ref, bool complete);
@@ -52,12 +53,12 @@ public:
     Self SetUpdate(bool realtime) const { return Do(tween_detail::SetUpdate, realtime); }
     // The target value is an offset from the start value.
     Self SetRelative(bool relative = true) const { return Do(tween_detail::SetRelative, relative); }
-    Self OnComplete(std::function<void()> fn) const { return Do(tween_detail::OnComplete, std::move(fn)); }
+    Self OnComplete(TweenCallback fn) const { return Do(tween_detail::OnComplete, std::move(fn)); }
     // After every finished loop, the last included.
-    Self OnStepComplete(std::function<void()> fn) const {
+    Self OnStepComplete(TweenCallback fn) const {
         return Do(tween_detail::OnStepComplete, std::move(fn));
     }
-    Self OnUpdate(std::function<void()> fn) const { return Do(tween_detail::OnUpdate, std::move(fn)); }
+    Self OnUpdate(TweenCallback fn) const { return Do(tween_detail::OnUpdate, std::move(fn)); }
     Self Pause() const {
         tween_detail::Pause(m_ref);
         return self();

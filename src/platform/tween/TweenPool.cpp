@@ -232,10 +232,10 @@ bool TweenPool::TargetAlive(const TweenSlot& s) const {
     }
 }
 
-void TweenPool::Fire(std::function<void()>& fn) {
+void TweenPool::Fire(TweenCallback& fn) {
     if (!fn) return;
     // Run a moved-out copy: the callback may replace this very function.
-    std::function<void()> local = std::move(fn);
+    TweenCallback local = std::move(fn);
     local();
     if (!fn) fn = std::move(local);
 }
@@ -388,7 +388,7 @@ void TweenPool::Playhead(uint32_t sequence, float p) {
             TweenSlot::Entry& e = s.entries[k];
             if (e.child == kNoSlot) {
                 if (e.cue && e.start > last && e.start <= p) {
-                    std::function<void()> fn = std::move(e.cue);
+                    TweenCallback fn = std::move(e.cue);
                     fn();
                     if (k < s.entries.size() && !s.entries[k].cue) s.entries[k].cue = std::move(fn);
                 }
@@ -534,7 +534,7 @@ void TweenPool::Release(uint32_t index) {
 }
 
 void TweenPool::AddEntry(uint32_t sequence, Place place, float time, uint32_t child,
-                         std::function<void()> cue) {
+                         TweenCallback cue) {
     TweenSlot& s = m_slots[sequence];
     if (child != kNoSlot) {
         TweenSlot& c = m_slots[child];

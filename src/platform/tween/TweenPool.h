@@ -4,6 +4,7 @@
 
 #include "platform/object/Object.h"
 #include "platform/tween/SplineCurve.h"
+#include "platform/tween/TweenCallback.h"
 #include "platform/tween/TweenHandle.h"
 #include "platform/tween/Tweens.h"
 
@@ -44,7 +45,7 @@ struct TweenSlot {
     struct Entry {
         float start = 0.f;
         uint32_t child = kNoSlot;
-        std::function<void()> cue;
+        TweenCallback cue;
     };
 
     uint32_t generation = 0;
@@ -84,7 +85,7 @@ struct TweenSlot {
     tween_detail::FieldAccess field = nullptr;
     std::function<float()> getter;
     std::function<void(float)> setter;
-    std::function<void()> onComplete, onStepComplete, onUpdate;
+    TweenCallback onComplete, onStepComplete, onUpdate;
     std::vector<Entry> entries;
 };
 
@@ -133,7 +134,7 @@ public:
 
     // Sequences. A cue without a function marks a time (AppendInterval).
     enum class Place { End, WithLast, At };
-    void AddEntry(uint32_t sequence, Place place, float time, uint32_t child, std::function<void()> cue);
+    void AddEntry(uint32_t sequence, Place place, float time, uint32_t child, TweenCallback cue);
     // Keeps a sequence's length right after a nested tween's delay or loops changed.
     void Relayout(uint32_t sequence);
     static float Span(const TweenSlot& s) { return s.duration; } // one loop
@@ -159,7 +160,7 @@ private:
     void Finish(uint32_t index);
     void Release(uint32_t index);
     void Compact();
-    static void Fire(std::function<void()>& fn);
+    static void Fire(TweenCallback& fn);
     void LinkId(uint32_t index);
     void UnlinkId(uint32_t index);
     void LinkTarget(uint32_t index);

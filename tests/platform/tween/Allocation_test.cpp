@@ -15,9 +15,15 @@ protected:
             Transform& coin = *coins[i];
             Tweens::MoveX(coin, 2.f, 0.2f).SetEase(Ease::InOutSine).SetId("CoinHop");
             Tweens::MoveZ(coin, 1.f, 0.2f).SetEase(Ease::InOutSine);
-            Tweens::MoveY(coin, 4.f, 0.1f).SetEase(Ease::InOutSine).OnComplete([this, i] {
-                Tweens::MoveY(*coins[i], 0.f, 0.1f).OnComplete([this] { ++landed; });
-            });
+            // Captures as the game's do (references and a value): more than std::function keeps inside.
+            Tweens::MoveY(coin, 4.f, 0.1f)
+                .SetEase(Ease::InOutSine)
+                .OnComplete([this, self = Ref<Transform>(coin), stack = Ref<Transform>(holder), y = 0.f] {
+                    if (!stack) return;
+                    Tweens::MoveY(self, y, 0.1f).OnComplete([this, self] {
+                        if (self) ++landed;
+                    });
+                });
         }
         Tweens::Kill(*coins[0]);
         Tweens::Sequence()
