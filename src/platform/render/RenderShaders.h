@@ -20,13 +20,15 @@ namespace shoreline::shaders {
 // (seen from both sides) keep one normal from their instance so both sides light alike.
 inline constexpr const char* kLitVertexBody = R"(
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 #ifdef PLANE
 out vec3 vNormal;
 #endif
 flat out vec4 vColor;
 out vec3 vWorld;
-out vec4 vLight;
+#if SHADOW_TAPS > 0
+uniform mat4 uLightViewProj;
+out vec3 vLight;
+#endif
 void main() {
     vec3 world = ToWorld(aPosition);
 #ifdef PLANE
@@ -36,7 +38,10 @@ void main() {
 #endif
     vColor = iColor;
     vWorld = world;
-    vLight = uLightViewProj * vec4(world, 1.0);
+#if SHADOW_TAPS > 0
+    // The light's projection is orthographic: w stays 1.
+    vLight = (uLightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;
+#endif
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -47,9 +52,6 @@ in vec3 vNormal;
 #endif
 flat in vec4 vColor;
 in vec3 vWorld;
-in vec4 vLight;
-uniform sampler2DShadow uShadow;
-uniform float uShadowOn;
 uniform vec3 uSunDir;      // direction the light travels
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
@@ -58,20 +60,33 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;         // start, end distance
 out vec4 fragColor;
+// Software GL runs both sides of a branch, so shadows off means no lookup compiled at all.
+#if SHADOW_TAPS > 0
+in vec3 vLight;
+uniform sampler2DShadow uShadow;
+uniform vec2 uShadowBias;  // facing the sun, grazing
+uniform float uShadowLightLeft;
 float Shadow(float ndl) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (uShadowOn < 0.5 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = mix(0.0025, 0.0008, ndl);
+    vec3 p = vLight;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float z = p.z - mix(uShadowBias.y, uShadowBias.x, ndl);
+#if SHADOW_TAPS == 4
     // Four linear-compare taps on a rotated grid: a soft edge about three texels wide instead of
-    // the dotted stair of one tap.
+    // the dotted stair of one nearest tap.
     vec2 t = 1.0 / vec2(textureSize(uShadow, 0));
-    float z = p.z - bias;
     float s = texture(uShadow, vec3(p.xy + vec2(-1.5, 0.5) * t, z)) +
               texture(uShadow, vec3(p.xy + vec2(0.5, 1.5) * t, z)) +
               texture(uShadow, vec3(p.xy + vec2(1.5, -0.5) * t, z)) +
               texture(uShadow, vec3(p.xy + vec2(-0.5, -1.5) * t, z));
-    return s * 0.25;
+    return mix(uShadowLightLeft, 1.0, s * 0.25);
+#else
+    // One linear-compare tap: 2x2 percentage-closer filtering, a one-texel soft edge.
+    return mix(uShadowLightLeft, 1.0, texture(uShadow, vec3(p.xy, z)));
+#endif
 }
+#else
+float Shadow(float ndl) { return 1.0; }
+#endif
 void main() {
 #ifdef PLANE
     vec3 n = normalize(vNormal);
@@ -80,15 +95,15 @@ void main() {
     if (dot(n, uCameraPos - vWorld) < 0.0) n = -n; // culling leaves only faces turned to the eye
 #endif
     float ndl = max(dot(n, -uSunDir), 0.0);
-    float lit = ndl > 0.0 ? Shadow(ndl) : 1.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = vColor.rgb * (ambient + uSunColor * ndl * mix(0.35, 1.0, lit));
+    vec3 color = vColor.rgb * (ambient + uSunColor * ndl * Shadow(ndl));
     float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uCameraPos));
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
 }
 )";
 
-// The lit programs are put together at start-up: version line, "#define PLANE" for planes, these.
+// The lit programs are put together on first use: version line, "#define PLANE" for planes, the
+// SHADOW_TAPS count (0, 1 or 4), these.
 inline constexpr const char* kInstanceAttribs = SHORELINE_INSTANCE_ATTRIBS;
 
 inline constexpr const char* kShadowVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(

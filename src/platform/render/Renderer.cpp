@@ -111,6 +111,27 @@ struct Frustum {
     }
 };
 
+// Counts the fragments a pass writes into `out` while measuring; nothing otherwise.
+class FragmentCount {
+public:
+    FragmentCount(GLuint query, bool on, long& out) : m_query(on ? query : 0), m_out(out) {
+        if (m_query) glBeginQuery(GL_SAMPLES_PASSED, m_query);
+    }
+    ~FragmentCount() {
+        if (!m_query) return;
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(m_query, GL_QUERY_RESULT, &samples);
+        m_out += long(samples);
+    }
+    FragmentCount(const FragmentCount&) = delete;
+    FragmentCount& operator=(const FragmentCount&) = delete;
+
+private:
+    GLuint m_query;
+    long& m_out;
+};
+
 void SetInstanceAttribs(GLintptr offset) {
     for (int i = 0; i < 4; ++i) {
         glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -126,7 +147,11 @@ struct Renderer::Impl {
     std::string error;
     RenderStats stats;
 
-    GlProgram lit, litPlane, shadow, sea, sky, particle, line;
+    GlProgram shadow, sea, sky, particle, line;
+    // The lit programs by shadow lookup (none, one tap, four taps) and by solid or plane, built on
+    // first use: a frame pays only for the lookups its settings ask for.
+    GlProgram litPrograms[3][2];
+    bool litFailed[3][2] = {};
     MeshGpu meshes[kShapeCount];
     MeshGpu seaGrid;
     std::vector<GLsizei> seaCounts;
@@ -147,6 +172,8 @@ struct Renderer::Impl {
     glm::mat4 cacheLight{0.f};
     unsigned lastGeneration = 0;
 
+    GLuint fragmentQuery = 0;
+
     std::vector<Instance> visible[kShapeCount];
     std::vector<Instance> casters[kShapeCount];
     std::vector<Instance> stillCasters[kShapeCount];
@@ -155,13 +182,36 @@ struct Renderer::Impl {
     std::vector<ParticleInstance> particles;
     std::vector<LineVertex> lines;
 
+    // Where each shape's lists start in this frame's instance buffer.
+    struct Offsets {
+        size_t visible[kShapeCount], casters[kShapeCount], still[kShapeCount];
+    };
+
     bool Build(const RenderSettings& settings);
     void Release();
     void EnsureShadowMap(int size);
+    GlProgram* Lit(int taps, bool plane);
+    // The shadow square's camera for this view (identity with shadows off).
+    glm::mat4 LightViewProj(const RenderSettings& settings, const RenderView& view);
     // Sorts meshes into the view's and the light's lists; rebuild turns true when the cached map
     // of still casters no longer matches them.
     void Collect(const Frustum& view, const Frustum* light, const RenderSettings& settings, bool& rebuild);
-    void DrawCasters(const std::vector<Instance>* lists, const size_t* at);
+    // Hands the cached map a new generation when it is redrawn this frame.
+    void UpdateShadowCache(RenderWorld* world, bool useCache, bool rebuild, const glm::mat4& lightViewProj);
+    // One upload for every pass of the frame; true when moving casters are drawn over the cache.
+    bool UploadInstances(Offsets& at);
+    void DrawCasters(const std::vector<Instance>* lists, const size_t* at, const RenderSettings& settings);
+    // Fills the shadow map; returns the depth texture the lit pass reads.
+    GLuint ShadowPass(const RenderSettings& settings, const glm::mat4& lightViewProj, const Offsets& at,
+                      bool moving, bool useCache);
+    void LitPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj,
+                 const glm::mat4& lightViewProj, GLuint shadowMap, const Offsets& at);
+    void SeaPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj,
+                 const Frustum& frustum);
+    void SkyPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj);
+    void ParticlePass(const RenderView& view, const glm::mat4& viewProj, const Frustum& frustum,
+                      RenderWorld* world);
+    void LinePass(const glm::mat4& viewProj);
     void Draw(const RenderSettings& settings, const RenderView& view);
 };
 
@@ -202,21 +252,36 @@ void Renderer::ReleaseGpu() {
     m_impl->ready = false;
 }
 
+namespace {
+int ShadowTaps(const RenderSettings& settings) { return !settings.shadows ? 0 : settings.softShadows ? 4 : 1; }
+int TapsSlot(int taps) { return taps >= 4 ? 2 : taps; }
+} // namespace
+
+GlProgram* Renderer::Impl::Lit(int taps, bool plane) {
+    const int slot = TapsSlot(taps);
+    GlProgram& program = litPrograms[slot][plane ? 1 : 0];
+    if (program.id()) return &program;
+    if (litFailed[slot][plane ? 1 : 0]) return nullptr;
+    const std::string head = std::string("#version 330 core\n") + (plane ? "#define PLANE\n" : "") +
+                             "#define SHADOW_TAPS " + std::to_string(slot == 2 ? 4 : slot) + "\n";
+    const std::string vs = head + shaders::kInstanceAttribs + shaders::kLitVertexBody;
+    const std::string fs = head + shaders::kLitFragmentBody;
+    if (!program.Build(plane ? "plane" : "lit", vs.c_str(), fs.c_str())) {
+        litFailed[slot][plane ? 1 : 0] = true;
+        error = program.error();
+        Log::Error("Renderer: " + error);
+        return nullptr;
+    }
+    return &program;
+}
+
 bool Renderer::Impl::Build(const RenderSettings& settings) {
-    const std::string litVs =
-        std::string("#version 330 core\n") + shaders::kInstanceAttribs + shaders::kLitVertexBody;
-    const std::string litFs = std::string("#version 330 core\n") + shaders::kLitFragmentBody;
-    const std::string planeVs = std::string("#version 330 core\n#define PLANE\n") +
-                                shaders::kInstanceAttribs + shaders::kLitVertexBody;
-    const std::string planeFs = std::string("#version 330 core\n#define PLANE\n") + shaders::kLitFragmentBody;
     struct {
         GlProgram* program;
         const char* name;
         const char* vs;
         const char* fs;
-    } programs[] = {{&lit, "lit", litVs.c_str(), litFs.c_str()},
-                    {&litPlane, "plane", planeVs.c_str(), planeFs.c_str()},
-                    {&shadow, "shadow", shaders::kShadowVertex, shaders::kShadowFragment},
+    } programs[] = {{&shadow, "shadow", shaders::kShadowVertex, shaders::kShadowFragment},
                     {&sea, "sea", shaders::kSeaVertex, shaders::kSeaFragment},
                     {&sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
                     {&particle, "particle", shaders::kParticleVertex, shaders::kParticleFragment},
@@ -226,6 +291,10 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
             error = p.program->error();
             return false;
         }
+    // The first frame's lit programs now, so a driver that cannot build them fails here, loudly.
+    for (bool plane : {false, true})
+        if (!Lit(ShadowTaps(settings), plane)) return false;
+    glGenQueries(1, &fragmentQuery);
 
     glGenBuffers(1, &instanceVbo);
     auto uploadMesh = [](MeshGpu& gpu, const std::vector<glm::vec3>& vertices,
@@ -340,8 +409,13 @@ void Renderer::Impl::EnsureShadowMap(int size) {
 }
 
 void Renderer::Impl::Release() {
-    for (GlProgram* p : {&lit, &litPlane, &shadow, &sea, &sky, &particle, &line})
+    for (GlProgram* p : {&shadow, &sea, &sky, &particle, &line})
         p->Release();
+    for (auto& row : litPrograms)
+        for (GlProgram& p : row)
+            p.Release();
+    if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
+    fragmentQuery = 0;
     for (MeshGpu* m : {&meshes[0], &meshes[1], &meshes[2], &meshes[3], &meshes[4], &meshes[5], &seaGrid}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
@@ -415,9 +489,10 @@ void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, const Re
     }
 }
 
-void Renderer::Impl::DrawCasters(const std::vector<Instance>* lists, const size_t* at) {
+void Renderer::Impl::DrawCasters(const std::vector<Instance>* lists, const size_t* at,
+                                 const RenderSettings& settings) {
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.f);
+    glPolygonOffset(settings.shadowOffsetFactor, settings.shadowOffsetUnits);
     // The light's view has no mirror: outside faces wind counter-clockwise. Drawing back faces
     // into the map keeps lit fronts free of acne.
     glFrontFace(GL_CCW);
@@ -435,42 +510,34 @@ void Renderer::Impl::DrawCasters(const std::vector<Instance>* lists, const size_
     glCullFace(GL_BACK);
 }
 
-void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view) {
-    const int width = std::max(Screen::width(), 1), height = std::max(Screen::height(), 1);
-    const glm::mat4 viewProj = view.projection * view.view;
-    const Frustum viewFrustum(viewProj);
-    const glm::vec3 sunDir = glm::normalize(settings.sunDirection);
-
+glm::mat4 Renderer::Impl::LightViewProj(const RenderSettings& settings, const RenderView& view) {
+    if (!settings.shadows) return glm::mat4(1.f);
+    EnsureShadowMap(settings.shadowMapSize);
     // The shadow square follows where the camera looks on the ground in coarse steps, so the cached
     // map stays valid between steps, and snapped to whole texels so shadow edges do not crawl.
-    glm::mat4 lightViewProj{1.f};
-    const bool shadowsOn = settings.shadows;
-    if (shadowsOn) {
-        EnsureShadowMap(settings.shadowMapSize);
-        glm::vec3 focus = view.position + view.forward * 20.f;
-        if (view.forward.y < -0.05f) {
-            float t = std::min(-view.position.y / view.forward.y, 80.f);
-            focus = view.position + view.forward * std::max(t, 0.f);
-        }
-        if (settings.shadowSnapStep > 0.f)
-            focus = glm::round(focus / settings.shadowSnapStep) * settings.shadowSnapStep;
-        const float r = settings.shadowDistance;
-        const glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        const glm::mat4 lightView = glm::lookAt(focus - sunDir * 120.f, focus, up);
-        glm::mat4 lightProj = glm::ortho(-r, r, -r, r, 1.f, 300.f);
-        glm::vec4 origin = lightProj * lightView * glm::vec4(0, 0, 0, 1);
-        const float half = float(shadowSize) * 0.5f;
-        glm::vec2 texel = glm::vec2(origin) * half;
-        glm::vec2 snap = (glm::round(texel) - texel) / half;
-        lightProj[3][0] += snap.x;
-        lightProj[3][1] += snap.y;
-        lightViewProj = lightProj * lightView;
+    glm::vec3 focus = view.position + view.forward * settings.shadowFocusAhead;
+    if (view.forward.y < -0.05f) {
+        const float t = std::min(-view.position.y / view.forward.y, settings.shadowFocusMax);
+        focus = view.position + view.forward * std::max(t, 0.f);
     }
-    const Frustum lightFrustum(lightViewProj);
-    RenderWorld* world = RenderWorld::Find();
-    const bool useCache = shadowsOn && settings.shadowCache && world;
-    bool rebuild = useCache && (!cacheValid || lightViewProj != cacheLight || world->shadowCacheStale);
-    Collect(viewFrustum, shadowsOn ? &lightFrustum : nullptr, settings, rebuild);
+    if (settings.shadowSnapStep > 0.f)
+        focus = glm::round(focus / settings.shadowSnapStep) * settings.shadowSnapStep;
+    const glm::vec3 sunDir = glm::normalize(settings.sunDirection);
+    const float r = settings.shadowDistance;
+    const glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAt(focus - sunDir * settings.shadowLightBack, focus, up);
+    glm::mat4 lightProj = glm::ortho(-r, r, -r, r, 1.f, settings.shadowDepthRange);
+    const glm::vec4 origin = lightProj * lightView * glm::vec4(0, 0, 0, 1);
+    const float half = float(shadowSize) * 0.5f;
+    const glm::vec2 texel = glm::vec2(origin) * half;
+    const glm::vec2 snap = (glm::round(texel) - texel) / half;
+    lightProj[3][0] += snap.x;
+    lightProj[3][1] += snap.y;
+    return lightProj * lightView;
+}
+
+void Renderer::Impl::UpdateShadowCache(RenderWorld* world, bool useCache, bool rebuild,
+                                       const glm::mat4& lightViewProj) {
     if (useCache && rebuild) {
         // A fresh generation disowns every caster baked before, wherever it is now.
         world->shadowGeneration = ++lastGeneration;
@@ -487,32 +554,226 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     }
     stats.shadowCached = cacheCount;
     stats.shadowCacheRebuilt = useCache && rebuild;
+}
 
-    // One upload for every pass: the visible instances of each shape, its moving casters, and its
-    // still casters when the cached map is redrawn.
+bool Renderer::Impl::UploadInstances(Offsets& at) {
+    // The visible instances of each shape, its moving casters, and its still casters
+    // when the cached map is redrawn.
     upload.clear();
-    size_t visibleAt[kShapeCount], castersAt[kShapeCount], stillAt[kShapeCount];
     bool moving = false;
     for (int i = 0; i < kShapeCount; ++i) {
-        visibleAt[i] = upload.size();
+        at.visible[i] = upload.size();
         upload.insert(upload.end(), visible[i].begin(), visible[i].end());
-        castersAt[i] = upload.size();
+        at.casters[i] = upload.size();
         upload.insert(upload.end(), casters[i].begin(), casters[i].end());
-        stillAt[i] = upload.size();
-        if (stats.shadowCacheRebuilt)
-            upload.insert(upload.end(), stillCasters[i].begin(), stillCasters[i].end());
+        at.still[i] = upload.size();
+        if (stats.shadowCacheRebuilt) upload.insert(upload.end(), stillCasters[i].begin(), stillCasters[i].end());
         stats.meshInstances += int(visible[i].size());
         moving = moving || !casters[i].empty();
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     const GLsizeiptr bytes = GLsizeiptr(upload.size() * sizeof(Instance));
-    if (bytes > instanceCapacity) {
-        instanceCapacity = std::max<GLsizeiptr>(bytes * 3 / 2, 64 * 1024);
-        glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW); // orphan
-    }
+    if (bytes > instanceCapacity) instanceCapacity = std::max<GLsizeiptr>(bytes * 3 / 2, 64 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW); // grown or orphaned
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload.data());
+    return moving;
+}
+
+GLuint Renderer::Impl::ShadowPass(const RenderSettings& settings, const glm::mat4& lightViewProj,
+                                  const Offsets& at, bool moving, bool useCache) {
+    glViewport(0, 0, shadowSize, shadowSize);
+    shadow.Use();
+    shadow.Set("uLightViewProj", lightViewProj);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    if (stats.shadowCacheRebuilt) {
+        glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawCasters(stillCasters, at.still, settings);
+    }
+    // The cached map alone when nothing moving casts; else a copy of it under the moving casters.
+    GLuint read = shadowTex;
+    const bool cached = useCache && cacheCount > 0;
+    if (cached && !moving) {
+        read = cacheTex;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        if (cached) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
+            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        DrawCasters(casters, at.casters, settings);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return read;
+}
+
+void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj,
+                             const glm::mat4& lightViewProj, GLuint shadowMap, const Offsets& at) {
+    const int taps = ShadowTaps(settings);
+    GlProgram* solid = Lit(taps, false);
+    GlProgram* plane = Lit(taps, true);
+    if (!solid || !plane) return;
+    for (GlProgram* p : {plane, solid}) {
+        p->Use();
+        p->Set("uViewProj", viewProj);
+        p->Set("uSunDir", glm::normalize(settings.sunDirection));
+        p->Set("uSunColor", settings.sunColor);
+        p->Set("uAmbientSky", settings.ambientSky);
+        p->Set("uAmbientGround", settings.ambientGround);
+        p->Set("uCameraPos", view.position);
+        p->Set("uFogColor", settings.skyHorizon);
+        p->Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+        if (taps == 0) continue;
+        p->Set("uLightViewProj", lightViewProj);
+        p->Set("uShadow", 0);
+        p->Set("uShadowBias", glm::vec2(settings.shadowBiasFacing, settings.shadowBiasGrazing));
+        p->Set("uShadowLightLeft", settings.shadowLightLeft);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, taps ? shadowMap : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (MeshShape shape : kDrawOrder) {
+        const int i = static_cast<int>(shape);
+        if (visible[i].empty()) continue;
+        const bool isPlane = shape == MeshShape::Plane;
+        // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
+        if (isPlane) {
+            glDisable(GL_CULL_FACE);
+            plane->Use();
+        }
+        FragmentCount count(fragmentQuery, settings.measureOverdraw,
+                            isPlane ? stats.groundFragments : stats.solidFragments);
+        glBindVertexArray(meshes[i].vao);
+        SetInstanceAttribs(GLintptr(at.visible[i] * sizeof(Instance)));
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(visible[i].size()));
+        ++stats.drawCalls;
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj,
+                             const Frustum& frustum) {
+    const float cell = settings.seaSize / float(kSeaCells);
+    const glm::vec3 centre{std::round(view.position.x / cell) * cell, settings.seaLevel,
+                           std::round(view.position.z / cell) * cell};
+    // Runs of blocks that may show, each one index range.
+    seaCounts.clear();
+    seaOffsets.clear();
+    const float block = settings.seaSize / kSeaBlocks;
+    const float blockRadius = glm::length(glm::vec2(block * 0.5f, block * 0.5f)) + kSeaWaveHeight;
+    const GLsizei blockIndices = kSeaBlockCells * kSeaBlockCells * 6;
+    for (int b = 0; b < kSeaBlocks * kSeaBlocks; ++b) {
+        const glm::vec3 blockCentre =
+            centre + glm::vec3((float(b % kSeaBlocks) + 0.5f) * block, 0.f, (float(b / kSeaBlocks) + 0.5f) * block) -
+            glm::vec3(settings.seaSize * 0.5f, 0.f, settings.seaSize * 0.5f);
+        if (!frustum.Sees(blockCentre, blockRadius)) continue;
+        const auto offset = reinterpret_cast<const void*>(size_t(b) * size_t(blockIndices) * sizeof(uint16_t));
+        if (!seaCounts.empty() &&
+            static_cast<const char*>(seaOffsets.back()) + size_t(seaCounts.back()) * sizeof(uint16_t) == offset)
+            seaCounts.back() += blockIndices;
+        else {
+            seaCounts.push_back(blockIndices);
+            seaOffsets.push_back(offset);
+        }
+    }
+    if (seaCounts.empty()) return;
+    sea.Use();
+    sea.Set("uViewProj", viewProj);
+    sea.Set("uCentre", centre);
+    sea.Set("uSize", settings.seaSize);
+    sea.Set("uTime", Time::time());
+    sea.Set("uSeaColor", settings.seaColor);
+    sea.Set("uShallowColor", settings.shallowColor);
+    sea.Set("uSunDir", glm::normalize(settings.sunDirection));
+    sea.Set("uSunColor", settings.sunColor);
+    sea.Set("uCameraPos", view.position);
+    sea.Set("uFogColor", settings.skyHorizon);
+    sea.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+    FragmentCount count(fragmentQuery, settings.measureOverdraw, stats.seaFragments);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(seaGrid.vao);
+    glMultiDrawElements(GL_TRIANGLES, seaCounts.data(), GL_UNSIGNED_SHORT, seaOffsets.data(),
+                        GLsizei(seaCounts.size()));
+    glEnable(GL_CULL_FACE);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::SkyPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj) {
+    // Last among the opaque passes: only pixels nothing else covered remain at depth 1.
+    sky.Use();
+    sky.Set("uInvViewProj", glm::inverse(viewProj));
+    sky.Set("uCameraPos", view.position);
+    sky.Set("uSkyTop", settings.skyTop);
+    sky.Set("uSkyHorizon", settings.skyHorizon);
+    FragmentCount count(fragmentQuery, settings.measureOverdraw, stats.skyFragments);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::ParticlePass(const RenderView& view, const glm::mat4& viewProj, const Frustum& frustum,
+                                  RenderWorld* world) {
+    // Blended over everything opaque, without writing depth.
+    particles.clear();
+    if (world)
+        for (const ParticleSystem* ps : world->particles)
+            for (const auto& p : ps->particles()) {
+                const float size = ps->SizeAt(p);
+                if (size <= 0.f || !frustum.Sees(p.position, size)) continue;
+                particles.push_back({glm::vec4(p.position, size), ps->ColorAt(p)});
+            }
+    stats.particles = int(particles.size());
+    if (particles.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    particle.Use();
+    particle.Set("uViewProj", viewProj);
+    particle.Set("uCameraRight", view.right);
+    particle.Set("uCameraUp", view.up);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const GLsizeiptr bytes = GLsizeiptr(particles.size() * sizeof(ParticleInstance));
+    if (bytes > particleCapacity) particleCapacity = std::max<GLsizeiptr>(bytes * 3 / 2, 16 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, particleCapacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, particles.data());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particles.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::LinePass(const glm::mat4& viewProj) {
+    if (lines.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    line.Use();
+    line.Set("uViewProj", viewProj);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    const GLsizeiptr bytes = GLsizeiptr(lines.size() * sizeof(LineVertex));
+    if (bytes > lineCapacity) lineCapacity = std::max<GLsizeiptr>(bytes * 3 / 2, 16 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, lineCapacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, lines.data());
+    glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view) {
+    const glm::mat4 viewProj = view.projection * view.view;
+    const Frustum viewFrustum(viewProj);
+    const glm::mat4 lightViewProj = LightViewProj(settings, view);
+    const Frustum lightFrustum(lightViewProj);
+    RenderWorld* world = RenderWorld::Find();
+    const bool useCache = settings.shadows && settings.shadowCache && world;
+    bool rebuild = useCache && (!cacheValid || lightViewProj != cacheLight || world->shadowCacheStale);
+    Collect(viewFrustum, settings.shadows ? &lightFrustum : nullptr, settings, rebuild);
+    UpdateShadowCache(world, useCache, rebuild, lightViewProj);
+    Offsets at{};
+    const bool moving = UploadInstances(at);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -520,177 +781,18 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-
-    // The map the lit pass reads: the cached one alone when nothing moving casts.
-    GLuint shadowRead = shadowTex;
-    if (shadowsOn) {
-        glViewport(0, 0, shadowSize, shadowSize);
-        shadow.Use();
-        shadow.Set("uLightViewProj", lightViewProj);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        if (stats.shadowCacheRebuilt) {
-            glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            DrawCasters(stillCasters, stillAt);
-        }
-        const bool cached = useCache && cacheCount > 0;
-        if (cached && !moving) {
-            shadowRead = cacheTex;
-        } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-            if (cached) {
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
-                glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize,
-                                  GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-            } else {
-                glClear(GL_DEPTH_BUFFER_BIT);
-            }
-            DrawCasters(casters, castersAt);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    const GLuint shadowMap = settings.shadows ? ShadowPass(settings, lightViewProj, at, moving, useCache) : 0;
 
     // The camera's view mirrors Z (the world is left-handed), so outside faces wind clockwise.
     glFrontFace(GL_CW);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, std::max(Screen::width(), 1), std::max(Screen::height(), 1));
     glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    for (GlProgram* p : {&litPlane, &lit}) {
-        p->Use();
-        p->Set("uViewProj", viewProj);
-        p->Set("uLightViewProj", lightViewProj);
-        p->Set("uShadow", 0);
-        p->Set("uShadowOn", shadowsOn ? 1.f : 0.f);
-        p->Set("uSunDir", sunDir);
-        p->Set("uSunColor", settings.sunColor);
-        p->Set("uAmbientSky", settings.ambientSky);
-        p->Set("uAmbientGround", settings.ambientGround);
-        p->Set("uCameraPos", view.position);
-        p->Set("uFogColor", settings.skyHorizon);
-        p->Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowRead : 0);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (MeshShape shape : kDrawOrder) {
-        const int i = static_cast<int>(shape);
-        if (visible[i].empty()) continue;
-        // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
-        if (shape == MeshShape::Plane) {
-            glDisable(GL_CULL_FACE);
-            litPlane.Use();
-        }
-        glBindVertexArray(meshes[i].vao);
-        SetInstanceAttribs(GLintptr(visibleAt[i] * sizeof(Instance)));
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(visible[i].size()));
-        ++stats.drawCalls;
-    }
-    glEnable(GL_CULL_FACE);
-
-    if (settings.sea) {
-        const float cell = settings.seaSize / float(kSeaCells);
-        const glm::vec3 centre{std::round(view.position.x / cell) * cell, settings.seaLevel,
-                               std::round(view.position.z / cell) * cell};
-        sea.Use();
-        sea.Set("uViewProj", viewProj);
-        sea.Set("uCentre", centre);
-        sea.Set("uSize", settings.seaSize);
-        sea.Set("uTime", Time::time());
-        sea.Set("uSeaColor", settings.seaColor);
-        sea.Set("uShallowColor", settings.shallowColor);
-        sea.Set("uSunDir", sunDir);
-        sea.Set("uSunColor", settings.sunColor);
-        sea.Set("uCameraPos", view.position);
-        sea.Set("uFogColor", settings.skyHorizon);
-        sea.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
-        // Runs of blocks that may show, each one index range.
-        seaCounts.clear();
-        seaOffsets.clear();
-        const float block = settings.seaSize / kSeaBlocks;
-        const float blockRadius = glm::length(glm::vec2(block * 0.5f, block * 0.5f)) + kSeaWaveHeight;
-        const GLsizei blockIndices = kSeaBlockCells * kSeaBlockCells * 6;
-        for (int b = 0; b < kSeaBlocks * kSeaBlocks; ++b) {
-            const glm::vec3 blockCentre = centre +
-                                          glm::vec3((float(b % kSeaBlocks) + 0.5f) * block, 0.f,
-                                                    (float(b / kSeaBlocks) + 0.5f) * block) -
-                                          glm::vec3(settings.seaSize * 0.5f, 0.f, settings.seaSize * 0.5f);
-            if (!viewFrustum.Sees(blockCentre, blockRadius)) continue;
-            const auto offset =
-                reinterpret_cast<const void*>(size_t(b) * size_t(blockIndices) * sizeof(uint16_t));
-            if (!seaCounts.empty() &&
-                static_cast<const char*>(seaOffsets.back()) + size_t(seaCounts.back()) * sizeof(uint16_t) ==
-                    offset)
-                seaCounts.back() += blockIndices;
-            else {
-                seaCounts.push_back(blockIndices);
-                seaOffsets.push_back(offset);
-            }
-        }
-        if (!seaCounts.empty()) {
-            glDisable(GL_CULL_FACE);
-            glBindVertexArray(seaGrid.vao);
-            glMultiDrawElements(GL_TRIANGLES, seaCounts.data(), GL_UNSIGNED_SHORT, seaOffsets.data(),
-                                GLsizei(seaCounts.size()));
-            glEnable(GL_CULL_FACE);
-            ++stats.drawCalls;
-        }
-    }
-
-    // Sky last among the opaque passes: only pixels nothing else covered remain at depth 1.
-    sky.Use();
-    sky.Set("uInvViewProj", glm::inverse(viewProj));
-    sky.Set("uCameraPos", view.position);
-    sky.Set("uSkyTop", settings.skyTop);
-    sky.Set("uSkyHorizon", settings.skyHorizon);
-    glDepthMask(GL_FALSE);
-    glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats.drawCalls;
-
-    // Particles: blended over everything opaque, without writing depth.
-    particles.clear();
-    if (world)
-        for (const ParticleSystem* ps : world->particles)
-            for (const auto& p : ps->particles()) {
-                const float size = ps->SizeAt(p);
-                if (size <= 0.f || !viewFrustum.Sees(p.position, size)) continue;
-                particles.push_back({glm::vec4(p.position, size), ps->ColorAt(p)});
-            }
-    stats.particles = int(particles.size());
-    if (!particles.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDisable(GL_CULL_FACE);
-        particle.Use();
-        particle.Set("uViewProj", viewProj);
-        particle.Set("uCameraRight", view.right);
-        particle.Set("uCameraUp", view.up);
-        glBindVertexArray(particleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-        const GLsizeiptr pbytes = GLsizeiptr(particles.size() * sizeof(ParticleInstance));
-        if (pbytes > particleCapacity) particleCapacity = std::max<GLsizeiptr>(pbytes * 3 / 2, 16 * 1024);
-        glBufferData(GL_ARRAY_BUFFER, particleCapacity, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, pbytes, particles.data());
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(particles.size()));
-        ++stats.drawCalls;
-    }
-
-    if (!lines.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        line.Use();
-        line.Set("uViewProj", viewProj);
-        glBindVertexArray(lineVao);
-        glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-        const GLsizeiptr lbytes = GLsizeiptr(lines.size() * sizeof(LineVertex));
-        if (lbytes > lineCapacity) lineCapacity = std::max<GLsizeiptr>(lbytes * 3 / 2, 16 * 1024);
-        glBufferData(GL_ARRAY_BUFFER, lineCapacity, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, lbytes, lines.data());
-        glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
-        ++stats.drawCalls;
-    }
+    LitPass(settings, view, viewProj, lightViewProj, shadowMap, at);
+    if (settings.sea) SeaPass(settings, view, viewProj, viewFrustum);
+    SkyPass(settings, view, viewProj);
+    ParticlePass(view, viewProj, viewFrustum, world);
+    LinePass(viewProj);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/object/Module.h"
+#include "platform/render/RenderSettings.h"
 
 #include <glm/glm.hpp>
 
@@ -13,40 +14,6 @@
 
 namespace shoreline {
 
-struct RenderSettings {
-    glm::vec3 skyTop{0.33f, 0.62f, 0.93f};
-    glm::vec3 skyHorizon{0.70f, 0.86f, 0.97f};
-    // Direction the sunlight travels.
-    glm::vec3 sunDirection{-0.45f, -1.f, -0.35f};
-    glm::vec3 sunColor{0.64f, 0.60f, 0.52f};
-    glm::vec3 ambientSky{0.44f, 0.47f, 0.52f};
-    glm::vec3 ambientGround{0.40f, 0.37f, 0.32f};
-    bool sea = true;
-    // Below the beach by more than the waves are high (0.36 m), so they never break through the sand.
-    float seaLevel = -0.45f;
-    glm::vec3 seaColor{0.06f, 0.42f, 0.66f};
-    // Near the camera the water reads lighter, like shallows off the beach.
-    glm::vec3 shallowColor{0.22f, 0.74f, 0.78f};
-    float seaSize = 900.f;
-    bool shadows = true;
-    // Half-width of the square around the camera's focus that casts shadows, in metres.
-    float shadowDistance = 32.f;
-    // Software GL pays for every texel cleared and filled: 1024 keeps shadows crisp enough at ~6 cm.
-    int shadowMapSize = 1024;
-    // Parts smaller than this (bounding radius, metres) cast no shadow: stripes, hands and bolts
-    // cost a whole shadow pass of triangles for a few dark pixels.
-    float shadowCasterMinRadius = 0.2f;
-    // Casters that kept still this many frames are drawn once into a cached map; only moving ones
-    // are drawn each frame on top of a copy of it.
-    bool shadowCache = true;
-    int shadowSettleFrames = 20;
-    // The shadow square moves in steps of this many metres, so the cached map stays valid while
-    // the camera follows the player; each step redraws it once.
-    float shadowSnapStep = 4.f;
-    float fogStart = 120.f;
-    float fogEnd = 420.f;
-};
-
 struct RenderStats {
     int drawCalls = 0;
     int meshInstances = 0; // drawn in the main pass
@@ -55,6 +22,12 @@ struct RenderStats {
     bool shadowCacheRebuilt = false;
     int culled = 0; // outside both the view and the shadow volume
     int particles = 0;
+    // Fragments that passed the depth test in each pass, with RenderSettings::measureOverdraw on
+    // (0 otherwise): divided by the screen's pixels they say how often each pass covers it.
+    long solidFragments = 0;
+    long groundFragments = 0; // planes: the sand, lanes, markings
+    long seaFragments = 0;
+    long skyFragments = 0;
 };
 
 class Renderer : public EngineModule {

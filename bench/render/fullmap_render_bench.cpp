@@ -1,0 +1,283 @@
+// Frame time at 1280×720 through Mesa's software GL (SDL_VIDEODRIVER=offscreen) of the whole beach: every
+// block open, three helpers at work, 30 customers, 400 cones and coins hopping onto every cash counter.
+// BM_FullMapRender looks through the game camera (the follow shot over the standing player),
+// BM_FullMapRenderWide through the camera shot of the set that shows the most of the beach. Arg 0 is the
+// pause menu's shadows setting, arg 1 the soft (four-tap) shadow edge. Each run times 400 frames one by one and reports the median and the 95th
+// percentile of the whole frame and of its render part (the 3D passes, the UI and the swap, waited for).
+#include "cash/CashCounter.h"
+#include "cones/ConePool.h"
+#include "helpers/HelperManager.h"
+#include "lessons/CustomerSpawner.h"
+#include "lessons/IACustomer.h"
+#include "map/MapManager.h"
+#include "platform/app/AppControls.h"
+#include "platform/app/GameSession.h"
+#include "platform/app/Window.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputModule.h"
+#include "platform/object/Engine.h"
+#include "platform/render/Renderer.h"
+#include "platform/tools/FrameProfiler.h"
+#include "player/PlayerController.h"
+#include "presentation/CameraManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace shoreline {
+namespace {
+
+constexpr float kStep = 1.f / 60.f;
+constexpr int kCustomers = 30;
+constexpr int kCones = 400;
+constexpr int kFrames = 400;
+
+class FullMapWindow {
+public:
+    FullMapWindow() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        m_dir = std::filesystem::temp_directory_path() /
+                ("shoreline-fullmap-render-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_dir);
+        session = std::make_unique<GameSession>(SessionOptions{m_dir, Paths::AssetsDir(), 1, 0});
+        if (!session->Start()) {
+            error = session->error();
+            return;
+        }
+        InputModule::Ensure();
+        WindowOptions options;
+        options.vsync = false;
+        if (!window.Open(session->engine(), options)) {
+            error = "no GL context (SDL_VIDEODRIVER=offscreen)";
+            return;
+        }
+        for (int i = 0; i < 600 && session->engine().activeScene().name != "game"; ++i)
+            Frame();
+        Engine& e = session->engine();
+        auto* map = e.FindObjectOfType<MapManager>();
+        auto* helpers = e.FindObjectOfType<HelperManager>();
+        m_spawner = e.FindObjectOfType<CustomerSpawner>();
+        if (!map || !helpers || !m_spawner || !PlayerController::Instance() || !CameraManager::Instance()) {
+            error = "the beach lacks the map manager, the helpers, the spawner, the player or the cameras";
+            return;
+        }
+        map->DebugUnlockAllSurface();
+        for (int i = 0; i < 3; ++i)
+            helpers->DebugHireNextHelper();
+        // The blocks pop in and the helpers start; then the beach fills up.
+        for (int i = 0; i < 180; ++i)
+            Frame();
+        PlaceCones();
+        for (int i = 0; i < 240; ++i)
+            Frame();
+    }
+    ~FullMapWindow() {
+        Input::State().Reset();
+        window.Close();
+        session->Quit();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // One frame as the game loop runs it, with the beach kept full; the driver is waited for so the
+    // whole cost of the frame lands in it.
+    void Frame() {
+        KeepBusy();
+        window.PollEvents(session->engine());
+        session->Step(kStep);
+        window.Present();
+        auto start = std::chrono::steady_clock::now();
+        renderer().FinishGpu();
+        const float s = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+        profiler().AddPresentTime(s);
+        ++m_frame;
+    }
+
+    // Blends to the shot and waits until the blend is over.
+    void Show(Cameras shot) {
+        if (CameraManager* cameras = CameraManager::Instance()) cameras->SwitchCameraPermanent(shot);
+        for (int i = 0; i < 120; ++i)
+            Frame();
+    }
+
+    // The shot of the set with the most meshes in view: the heaviest picture a player can be shown.
+    Cameras WidestShot() {
+        Cameras best = Cameras::DefaultCamera;
+        int most = -1;
+        for (Cameras shot : {Cameras::BlueConvertorCamera, Cameras::BlueFIrstLessonCamera,
+                             Cameras::YellowConvertorCamera}) {
+            Show(shot);
+            if (renderer().stats().meshInstances > most) {
+                most = renderer().stats().meshInstances;
+                best = shot;
+            }
+        }
+        return best;
+    }
+
+    Renderer& renderer() { return session->engine().GetModule<Renderer>(); }
+    FrameProfiler& profiler() { return session->engine().GetModule<FrameProfiler>(); }
+
+    std::unique_ptr<GameSession> session;
+    Window window;
+    std::string error;
+
+private:
+    // Tops the sand up to 30 customers walking in, and has a customer pay on every counter now and then.
+    void KeepBusy() {
+        if (!m_spawner) return;
+        Engine& e = session->engine();
+        if (m_frame % 30 == 0) {
+            const auto customers = e.FindObjectsOfType<IACustomer>();
+            for (int i = static_cast<int>(customers.size()); i < kCustomers; ++i)
+                SpawnWalker(static_cast<float>(i % 10) / 10.f);
+        }
+        if (m_frame % 90 == 0)
+            for (CashCounter* counter : e.FindObjectsOfType<CashCounter>())
+                if (Transform* at = counter->GetCustomerPosition()) counter->SpawnCoinsOnCounter(6, at->position());
+    }
+
+    void SpawnWalker(float t) {
+        Transform* entry = m_spawner->m_EntryPoint.Get();
+        Transform* wait = m_spawner->m_SingleWaitPoint.Get();
+        IACustomer* prefab = m_spawner->m_CustomerPrefabs.empty() ? nullptr : m_spawner->m_CustomerPrefabs[0].Get();
+        if (!entry || !wait || !prefab) return;
+        GameObject& copy = Instantiate(prefab->gameObject(), glm::mix(entry->position(), wait->position(), t),
+                                       glm::quat(1.f, 0.f, 0.f, 0.f));
+        copy.SetActive(true);
+        copy.GetComponent<IACustomer>()->AssignWaitingPoint(wait, m_spawner->m_ExitPoint.Get());
+    }
+
+    // Cones in use anywhere (lanes, stacks, storages) plus rows of them on the sand of the base and the
+    // blocks around it, up to 400.
+    void PlaceCones() {
+        ConePool* pool = ConePool::FromScene();
+        if (!pool) return;
+        int inUse = 0;
+        for (ConeType type : {ConeType::ORANGE, ConeType::BLUE, ConeType::GREEN, ConeType::YELLOW})
+            for (const Ref<IStackableItem>& item : pool->Inventory(type))
+                if (item && !ConePool::IsFree(*item)) ++inUse;
+        const ConeType colours[] = {ConeType::ORANGE, ConeType::BLUE, ConeType::GREEN, ConeType::YELLOW};
+        for (int i = inUse; i < kCones; ++i) {
+            IStackableItem* cone = pool->GetItemFromPool(colours[i % 4]);
+            if (!cone) break;
+            const int n = i - inUse;
+            cone->transform().SetPosition({-36.f + float(n % 30) * 2.4f, 0.f, -14.f + float(n / 30) * 3.1f});
+            cone->gameObject().SetActive(true);
+        }
+    }
+
+    std::filesystem::path m_dir;
+    CustomerSpawner* m_spawner = nullptr;
+    int m_frame = 0;
+};
+
+// One window for every run: the window owns the process's debug UI backend.
+FullMapWindow* TheWindow() {
+    static std::unique_ptr<FullMapWindow> window = std::make_unique<FullMapWindow>();
+    return window.get();
+}
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+void TimeFrames(benchmark::State& state, FullMapWindow& w) {
+    AppControls::SetShadows(state.range(0) != 0);
+    w.renderer().settings.softShadows = state.range(1) != 0;
+    for (int i = 0; i < 60; ++i)
+        w.Frame(); // shadows switched: the cached map of still casters is drawn again
+    std::vector<float> frame, render, cpu;
+    frame.reserve(kFrames);
+    render.reserve(kFrames);
+    cpu.reserve(kFrames);
+    for (auto _ : state) {
+        const double before = ProcessCpuMs();
+        w.Frame();
+        cpu.push_back(float(ProcessCpuMs() - before));
+        const FrameTimes& t = w.profiler().last();
+        frame.push_back(t.total());
+        render.push_back(t.render);
+    }
+    auto quantile = [](std::vector<float> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.f : v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
+    };
+    state.counters["render_median_ms"] = quantile(render, 0.5);
+    state.counters["render_p95_ms"] = quantile(render, 0.95);
+    state.counters["frame_median_ms"] = quantile(frame, 0.5);
+    state.counters["frame_p95_ms"] = quantile(frame, 0.95);
+    // The work of every thread (the driver rasterises on one per core): steadier than wall time
+    // on a machine that others load.
+    state.counters["cpu_median_ms"] = quantile(cpu, 0.5);
+    // Screens' worth of fragments each pass wrote, over a few frames measured apart.
+    RenderSettings& settings = w.renderer().settings;
+    settings.measureOverdraw = true;
+    w.Frame();
+    const RenderStats& counted = w.renderer().stats();
+    const double screen = double(Screen::width()) * double(Screen::height());
+    state.counters["solid_cover"] = double(counted.solidFragments) / screen;
+    state.counters["ground_cover"] = double(counted.groundFragments) / screen;
+    state.counters["sea_cover"] = double(counted.seaFragments) / screen;
+    state.counters["sky_cover"] = double(counted.skyFragments) / screen;
+    settings.measureOverdraw = false;
+    const RenderStats& s = w.renderer().stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["instances"] = s.meshInstances;
+    state.counters["shadow_drawn"] = s.shadowCasters;
+    state.counters["shadow_cached"] = s.shadowCached;
+    state.counters["objects"] = double(w.session->engine().objectCount());
+    state.counters["width"] = Screen::width();
+}
+
+void BM_FullMapRender(benchmark::State& state) {
+    FullMapWindow* w = TheWindow();
+    if (!w->error.empty()) {
+        state.SkipWithError(w->error.c_str());
+        return;
+    }
+    w->Show(Cameras::DefaultCamera);
+    TimeFrames(state, *w);
+}
+BENCHMARK(BM_FullMapRender)
+    ->ArgNames({"shadows", "soft"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FullMapRenderWide(benchmark::State& state) {
+    FullMapWindow* w = TheWindow();
+    if (!w->error.empty()) {
+        state.SkipWithError(w->error.c_str());
+        return;
+    }
+    static const Cameras widest = w->WidestShot();
+    w->Show(widest);
+    state.SetLabel(EnumName(widest));
+    TimeFrames(state, *w);
+}
+BENCHMARK(BM_FullMapRenderWide)
+    ->ArgNames({"shadows", "soft"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace shoreline
+
+BENCHMARK_MAIN();
