@@ -711,8 +711,11 @@ void Renderer::Impl::SkyPass(const RenderSettings& settings, const RenderView& v
     sky.Set("uSkyHorizon", settings.skyHorizon);
     FragmentCount count(fragmentQuery, settings.measureOverdraw, stats.skyFragments);
     glDepthMask(GL_FALSE);
+    // Its corners wind against the mirrored view's front faces: with culling on it never showed.
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
     ++stats.drawCalls;
 }
 

@@ -1,15 +1,16 @@
 // Draws the game's UI components into ImGui's background draw list, so ImGui's own windows (the
-// inspector) always stay on top. Sprites are procedural: no texture files to load or lose.
+// inspector) always stay on top. Sprites are procedural: no texture files to load or lose; the game's
+// own art comes as named recipes (SpriteRecipes).
 #include "platform/render/UiPainter.h"
 
 #include "platform/base/Screen.h"
 #include "platform/ui/Joystick.h"
-#include "platform/object/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/SpriteRecipe.h"
 #include "platform/ui/Text.h"
 
 #include <imgui.h>
@@ -74,6 +75,24 @@ void FillPie(ImDrawList& list, ImVec2 c, float r, float fill, ImU32 color) {
     list.Flags = saved;
 }
 
+// A game-defined sprite: its layers from the back, each a clamped tint of the image's colour (or of
+// the recipe's own colour when the image is left white).
+void DrawRecipe(ImDrawList& list, const SpriteRecipe& recipe, const Image& img, ImVec2 c, float r, float fill,
+                float alpha) {
+    const glm::vec4 base = img.color == glm::vec4(1.f) ? recipe.baseColor : img.color;
+    for (const SpriteLayer& layer : recipe.layers) {
+        const ImU32 color = ToColor(glm::min(base * layer.tint, glm::vec4(1.f)), alpha);
+        const float radius = r * layer.radius;
+        if (layer.kind == SpriteLayer::Kind::Ring) {
+            list.AddCircle(c, radius, color, layer.segments, std::max(1.f, r * layer.thickness));
+        } else if (layer.followsFill && img.fillMethod == ImageFill::Radial360) {
+            FillPie(list, c, radius, fill, color);
+        } else {
+            list.AddCircleFilled(c, radius, color, layer.segments);
+        }
+    }
+}
+
 void DrawSprite(ImDrawList& list, const Image& img, const Box& box, ImU32 color, float alpha) {
     const std::string_view sprite = img.sprite;
     const float fill = img.VisibleFill();
@@ -92,7 +111,9 @@ void DrawSprite(ImDrawList& list, const Image& img, const Box& box, ImU32 color,
         clipped = true;
     }
 
-    if (sprite == "circle") {
+    if (const SpriteRecipe* recipe = SpriteRecipes::Find(sprite)) {
+        DrawRecipe(list, *recipe, img, c, r, fill, alpha);
+    } else if (sprite == "circle") {
         if (radial)
             FillPie(list, c, r, fill, color);
         else
@@ -111,17 +132,6 @@ void DrawSprite(ImDrawList& list, const Image& img, const Box& box, ImU32 color,
         } else {
             list.AddCircle(c, rr, color, 48, thickness);
         }
-    } else if (sprite == "coin") {
-        // Gold unless tinted: a face, a darker rim and a raised centre.
-        glm::vec4 tint = img.color;
-        glm::vec4 gold = tint == glm::vec4(1.f) ? glm::vec4(1.f, 0.78f, 0.18f, 1.f) : tint;
-        if (radial)
-            FillPie(list, c, r, fill, ToColor(gold, alpha));
-        else
-            list.AddCircleFilled(c, r, ToColor(gold, alpha), 32);
-        list.AddCircle(c, r * 0.78f, ToColor(gold * glm::vec4(0.75f, 0.6f, 0.3f, 1.f), alpha), 32,
-                       std::max(1.f, r * 0.12f));
-        list.AddCircleFilled(c, r * 0.4f, ToColor(glm::min(gold * 1.15f, glm::vec4(1.f)), alpha), 24);
     } else if (sprite == "arrow") {
         // Points up in its own frame; the element's z rotation turns it (counter-clockwise positive).
         const float angle = -glm::radians(img.transform().eulerAngles().z);
@@ -190,11 +200,10 @@ void DrawText(ImDrawList& list, const Text& text, const Box& box, ImU32 color) {
     }
 }
 
-void DrawJoysticks(ImDrawList& list) {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return;
+void DrawJoysticks(ImDrawList& list, std::vector<Joystick*>& sticks) {
+    Joystick::CollectEnabled(sticks);
     const float dpi = std::max(Screen::dpiScale(), 1e-3f);
-    for (const Joystick* j : engine->FindObjectsOfType<Joystick>()) {
+    for (const Joystick* j : sticks) {
         if (!j->isActiveAndEnabled() || !j->IsHeld()) continue;
         const float r = j->ScreenRadius() / dpi;
         const ImVec2 base = Im(UiPainter::ToImGui(j->BasePosition()));
@@ -260,11 +269,13 @@ void UiPainter::PaintElement(ImDrawList& list, const UIElement& element) {
 void UiPainter::Paint() {
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     if (!list) return;
-    std::vector<UIElement*> elements;
+    // Kept between frames: painting allocates nothing once the lists have grown.
+    static std::vector<UIElement*> elements;
+    static std::vector<Joystick*> sticks;
     UIElement::CollectInDrawOrder(elements);
     for (const UIElement* e : elements)
         if (e->IsVisible()) PaintElement(*list, *e);
-    DrawJoysticks(*list);
+    DrawJoysticks(*list, sticks);
 }
 
 void UiPainter::PaintPauseOverlay() {

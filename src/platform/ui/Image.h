@@ -17,8 +17,8 @@ public:
     // 0..1; only read when fillMethod is not None.
     float fillAmount = 1.f;
     ImageFill fillMethod = ImageFill::None;
-    // A procedural sprite the renderer knows: "" (a plain rect), "circle", "ring", "coin", "arrow",
-    // "rounded", "person", "car".
+    // A procedural sprite: a recipe the game defined under that name (SpriteRecipes), or one the
+    // painter knows: "" (a plain rect), "circle", "ring", "arrow", "rounded", "person", "car".
     std::string sprite;
     bool preserveAspect = false;
 

@@ -30,6 +30,10 @@ public:
             }
         }
     }
+    void Collect(std::vector<Joystick*>& out) const {
+        for (const Ref<Joystick>& ref : m_sticks)
+            if (Joystick* j = ref.Get()) out.push_back(j);
+    }
     void Add(Joystick& j) { m_sticks.push_back(Ref<Joystick>(j)); }
     void Remove(Joystick& j) { std::erase(m_sticks, Ref<Joystick>(j)); }
 
@@ -116,6 +120,12 @@ void Joystick::Poll() {
     for (glm::vec2 v : {keys, pad})
         if (glm::length(v) > glm::length(best)) best = v;
     m_direction = Snap(glm::clamp(best, glm::vec2(-1.f), glm::vec2(1.f)));
+}
+
+void Joystick::CollectEnabled(std::vector<Joystick*>& out) {
+    out.clear();
+    if (Engine* engine = Engine::TryCurrent())
+        if (auto* system = engine->FindModule<JoystickSystem>()) system->Collect(out);
 }
 
 void Joystick::OnEnable() {

@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 namespace shoreline {
 
 class Joystick : public Component {
@@ -48,6 +50,8 @@ public:
 
     // One input step; the engine's input phase calls it for every enabled joystick.
     void Poll();
+    // The running engine's enabled joysticks, in the order they were enabled (the painter's list).
+    static void CollectEnabled(std::vector<Joystick*>& out);
 
 protected:
     void OnEnable() override;

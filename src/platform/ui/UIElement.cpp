@@ -11,6 +11,10 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UIEventSystem.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(UIElement);
@@ -33,13 +37,110 @@ template <class Fn> bool EveryGroup(const GameObject& go, Fn allows) {
     return true;
 }
 
-void Visit(GameObject& go, std::vector<UIElement*>& out) {
-    if (!go.activeSelf() || go.IsDestroyed()) return;
-    for (auto& c : go.components())
-        if (auto* e = dynamic_cast<UIElement*>(c.get()); e && e->isActiveAndEnabled()) out.push_back(e);
-    for (Transform* child : go.transform().children())
-        Visit(child->gameObject(), out);
-}
+// The enabled elements of the running engine, so the draw order is found from them alone and not
+// from a walk of every scene object each frame (the beach has thousands, the UI a hundred).
+class UIElementList : public EngineModule {
+public:
+    int Order() const override { return 0; }
+    void Step(FramePhase, float) override {}
+
+    void Join(UIElement& e) {
+        if (std::find(m_elements.begin(), m_elements.end(), &e) == m_elements.end()) m_elements.push_back(&e);
+        m_rootsStale = true;
+    }
+    void Leave(UIElement& e) {
+        std::erase(m_elements, &e);
+        m_rootsStale = true;
+    }
+
+    // Depth-first order of the scene tree: a path of indices from the scene and its root object down
+    // to the component, compared as words.
+    void CollectInDrawOrder(Engine& engine, std::vector<UIElement*>& out) {
+        const Scene* scenes[] = {&engine.activeScene(), &engine.persistentScene()};
+        const size_t objects = scenes[0]->objects().size() + scenes[1]->objects().size();
+        if (m_rootsStale || objects != m_objectCount) IndexRoots(scenes, objects);
+        if (!FindPaths()) {
+            // A root made since the last count (as many objects came as went): index again.
+            IndexRoots(scenes, objects);
+            FindPaths();
+        }
+        std::sort(m_order.begin(), m_order.end(), [this](const Entry& a, const Entry& b) {
+            return std::lexicographical_compare(m_keys.begin() + long(a.start), m_keys.begin() + long(a.start + a.size),
+                                                m_keys.begin() + long(b.start), m_keys.begin() + long(b.start + b.size));
+        });
+        out.clear();
+        for (const Entry& entry : m_order)
+            out.push_back(entry.element);
+    }
+
+private:
+    struct Entry {
+        size_t start, size;
+        UIElement* element;
+    };
+
+    void IndexRoots(const Scene* const (&scenes)[2], size_t objects) {
+        m_rootIndex.clear();
+        uint32_t index = 0;
+        for (const Scene* scene : scenes)
+            for (const auto& o : scene->objects())
+                if (!o->transform().parent()) m_rootIndex[&o->transform()] = {scene, index++};
+        m_objectCount = objects;
+        m_rootsStale = false;
+    }
+
+    // False when a root is missing from the index.
+    bool FindPaths() {
+        m_keys.clear();
+        m_order.clear();
+        for (UIElement* e : m_elements) {
+            const size_t start = m_keys.size();
+            const Path path = AppendPath(*e);
+            if (path == Path::UnknownRoot) return false;
+            if (path == Path::Hidden) {
+                m_keys.resize(start);
+                continue;
+            }
+            std::reverse(m_keys.begin() + long(start), m_keys.end());
+            m_order.push_back({start, m_keys.size() - start, e});
+        }
+        return true;
+    }
+
+    enum class Path { Found, Hidden, UnknownRoot };
+    // Leaf first: the component's index, each object's sibling index, the root's index. Hidden for
+    // an element under an inactive or destroyed object.
+    Path AppendPath(const UIElement& e) {
+        const GameObject& own = e.gameObject();
+        const auto& components = own.components();
+        const auto it = std::find_if(components.begin(), components.end(),
+                                     [&e](const auto& c) { return c.get() == &e; });
+        m_keys.push_back(uint32_t(it - components.begin()));
+        for (const Transform* t = &e.transform();; t = t->parent()) {
+            const GameObject& go = t->gameObject();
+            if (!go.activeSelf() || go.IsDestroyed()) return Path::Hidden;
+            if (!t->parent()) {
+                // A root kept across scene loads moves to the persistent scene and takes its place there.
+                const auto root = m_rootIndex.find(t);
+                if (root == m_rootIndex.end() || root->second.scene != go.scene()) return Path::UnknownRoot;
+                m_keys.push_back(root->second.index);
+                return Path::Found;
+            }
+            m_keys.push_back(uint32_t(t->GetSiblingIndex()));
+        }
+    }
+
+    std::vector<UIElement*> m_elements;
+    struct Root {
+        const Scene* scene;
+        uint32_t index;
+    };
+    std::unordered_map<const Transform*, Root> m_rootIndex;
+    size_t m_objectCount = 0;
+    bool m_rootsStale = true;
+    std::vector<uint32_t> m_keys;
+    std::vector<Entry> m_order;
+};
 
 } // namespace
 
@@ -127,15 +228,19 @@ void UIElement::CollectInDrawOrder(std::vector<UIElement*>& out) {
     out.clear();
     Engine* engine = Engine::TryCurrent();
     if (!engine) return;
-    for (Scene* scene : {&engine->activeScene(), &engine->persistentScene()})
-        for (auto& o : scene->objects())
-            if (!o->transform().parent()) Visit(*o, out);
+    if (UIElementList* list = engine->FindModule<UIElementList>()) list->CollectInDrawOrder(*engine, out);
 }
 
 void UIElement::OnEnable() {
     // Presses must reach the UI before the game from the first frame this element can be tapped.
     InputModule::Ensure();
     Engine::Current().GetModule<UIEventSystem>();
+    Engine::Current().GetModule<UIElementList>().Join(*this);
+}
+
+void UIElement::OnDisable() {
+    if (Engine* engine = Engine::TryCurrent())
+        if (UIElementList* list = engine->FindModule<UIElementList>()) list->Leave(*this);
 }
 
 } // namespace shoreline

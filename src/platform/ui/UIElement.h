@@ -81,6 +81,7 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace shoreline

@@ -1,5 +1,6 @@
 // Real frames through the offscreen GL driver: a small beach scene is drawn, saved as a PNG and read
 // back, and known pixels must show sky, sand, the red cube, its shadow and the UI on top.
+#include "platform/app/AppControls.h"
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
@@ -363,6 +364,66 @@ TEST_F(RenderTest, CachedShadowLeavesWithItsCaster) {
         const Pixel spot = AtWorld(after, shadowSpot), lit = AtWorld(after, litSpot);
         EXPECT_GE(spot.Brightness(), lit.Brightness() * 95 / 100) << "no shadow left: " << spot << " " << lit;
     }
+}
+
+// The pause menu's switch goes through AppControls to the renderer; off draws no shadow at all and
+// leaves the sunlit picture as it was. One tap and four taps both darken the cube's shadow.
+TEST_F(RenderTest, ShadowSettingsReachThePicture) {
+    struct Case {
+        const char* name;
+        bool shadows, soft;
+        const char* file;
+    };
+    const Case cases[] = {{"soft", true, true, "shadows-soft.png"},
+                          {"one tap", true, false, "shadows-one-tap.png"},
+                          {"off", false, false, "shadows-off.png"}};
+    BuildBeach();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.sea = false;
+    const glm::vec3 shadowSpot{-1.4f, 0.f, -1.25f}, litSpot{2.2f, 0.f, -1.8f};
+    Pixel litWithShadows{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppControls::SetShadows(c.shadows);
+        renderer.settings.softShadows = c.soft;
+        EXPECT_EQ(renderer.settings.shadows, c.shadows);
+        Frame();
+        Frame();
+        const Picture pic = Shoot(c.file);
+        const Pixel spot = AtWorld(pic, shadowSpot), lit = AtWorld(pic, litSpot);
+        if (c.shadows) {
+            EXPECT_LT(spot.Brightness(), lit.Brightness() * 8 / 10) << spot << " " << lit;
+            EXPECT_GE(renderer.stats().shadowCasters + renderer.stats().shadowCached, 1);
+            litWithShadows = lit;
+        } else {
+            EXPECT_GE(spot.Brightness(), lit.Brightness() * 95 / 100) << "no shadow: " << spot << " " << lit;
+            EXPECT_EQ(renderer.stats().shadowCasters + renderer.stats().shadowCached, 0);
+            EXPECT_NEAR(lit.Brightness(), litWithShadows.Brightness(), 3) << "sunlit sand looks the same";
+        }
+    }
+    AppControls::SetShadows(true);
+}
+
+// With the count on, every pixel of the frame is written by some pass at least once; looking
+// straight down, no sky is left.
+TEST_F(RenderTest, FragmentCountsCoverTheScreen) {
+    BuildBeach();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.measureOverdraw = true;
+    Frame();
+    const RenderStats& s = renderer.stats();
+    const long screen = long(Screen::width()) * long(Screen::height());
+    EXPECT_GT(s.skyFragments, 0) << "the sky pass draws where nothing else did";
+    EXPECT_GT(s.solidFragments, 0) << "the cube";
+    EXPECT_GE(s.solidFragments + s.groundFragments + s.seaFragments + s.skyFragments, screen);
+    camera->transform().localPosition = {0.f, 20.f, 0.f};
+    camera->transform().SetEulerAngles({90.f, 0.f, 0.f});
+    Frame();
+    EXPECT_EQ(renderer.stats().skyFragments, 0);
+    EXPECT_GE(renderer.stats().groundFragments, screen * 9 / 10) << "the sand plane fills the view";
+    renderer.settings.measureOverdraw = false;
+    Frame();
+    EXPECT_EQ(renderer.stats().groundFragments, 0) << "nothing is counted unless asked";
 }
 
 TEST_F(RenderTest, PauseStopsGameTimeAndRestoresTheScale) {
