@@ -2,8 +2,9 @@
 // block open, three helpers at work, 30 customers, 400 cones and coins hopping onto every cash counter.
 // BM_FullMapRender looks through the game camera (the follow shot over the standing player),
 // BM_FullMapRenderWide through the camera shot of the set that shows the most of the beach. Arg 0 is the
-// pause menu's shadows setting, arg 1 the soft (four-tap) shadow edge. Each run times 400 frames one by one and reports the median and the 95th
-// percentile of the whole frame and of its render part (the 3D passes, the UI and the swap, waited for).
+// pause menu's shadows setting, arg 1 the soft (four-tap) shadow edge. Each run times 400 frames one by one
+// and reports the median and the 95th percentile of the whole frame and of its render part (the 3D passes,
+// the UI and the swap, waited for).
 #include "cash/CashCounter.h"
 #include "cones/ConePool.h"
 #include "helpers/HelperManager.h"
@@ -27,8 +28,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -113,8 +114,8 @@ public:
     Cameras WidestShot() {
         Cameras best = Cameras::DefaultCamera;
         int most = -1;
-        for (Cameras shot : {Cameras::BlueConvertorCamera, Cameras::BlueFIrstLessonCamera,
-                             Cameras::YellowConvertorCamera}) {
+        for (Cameras shot :
+             {Cameras::BlueConvertorCamera, Cameras::BlueFIrstLessonCamera, Cameras::YellowConvertorCamera}) {
             Show(shot);
             if (renderer().stats().meshInstances > most) {
                 most = renderer().stats().meshInstances;
@@ -143,13 +144,15 @@ private:
         }
         if (m_frame % 90 == 0)
             for (CashCounter* counter : e.FindObjectsOfType<CashCounter>())
-                if (Transform* at = counter->GetCustomerPosition()) counter->SpawnCoinsOnCounter(6, at->position());
+                if (Transform* at = counter->GetCustomerPosition())
+                    counter->SpawnCoinsOnCounter(6, at->position());
     }
 
     void SpawnWalker(float t) {
         Transform* entry = m_spawner->m_EntryPoint.Get();
         Transform* wait = m_spawner->m_SingleWaitPoint.Get();
-        IACustomer* prefab = m_spawner->m_CustomerPrefabs.empty() ? nullptr : m_spawner->m_CustomerPrefabs[0].Get();
+        IACustomer* prefab =
+            m_spawner->m_CustomerPrefabs.empty() ? nullptr : m_spawner->m_CustomerPrefabs[0].Get();
         if (!entry || !wait || !prefab) return;
         GameObject& copy = Instantiate(prefab->gameObject(), glm::mix(entry->position(), wait->position(), t),
                                        glm::quat(1.f, 0.f, 0.f, 0.f));

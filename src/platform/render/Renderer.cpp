@@ -253,7 +253,9 @@ void Renderer::ReleaseGpu() {
 }
 
 namespace {
-int ShadowTaps(const RenderSettings& settings) { return !settings.shadows ? 0 : settings.softShadows ? 4 : 1; }
+int ShadowTaps(const RenderSettings& settings) {
+    return !settings.shadows ? 0 : settings.softShadows ? 4 : 1;
+}
 int TapsSlot(int taps) { return taps >= 4 ? 2 : taps; }
 } // namespace
 
@@ -298,7 +300,7 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
 
     glGenBuffers(1, &instanceVbo);
     auto uploadMesh = [](MeshGpu& gpu, const std::vector<glm::vec3>& vertices,
-                     const std::vector<uint16_t>& indices) {
+                         const std::vector<uint16_t>& indices) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
         glGenBuffers(1, &gpu.ibo);
@@ -567,7 +569,8 @@ bool Renderer::Impl::UploadInstances(Offsets& at) {
         at.casters[i] = upload.size();
         upload.insert(upload.end(), casters[i].begin(), casters[i].end());
         at.still[i] = upload.size();
-        if (stats.shadowCacheRebuilt) upload.insert(upload.end(), stillCasters[i].begin(), stillCasters[i].end());
+        if (stats.shadowCacheRebuilt)
+            upload.insert(upload.end(), stillCasters[i].begin(), stillCasters[i].end());
         stats.meshInstances += int(visible[i].size());
         moving = moving || !casters[i].empty();
     }
@@ -610,8 +613,9 @@ GLuint Renderer::Impl::ShadowPass(const RenderSettings& settings, const glm::mat
     return read;
 }
 
-void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj,
-                             const glm::mat4& lightViewProj, GLuint shadowMap, const Offsets& at) {
+void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& view,
+                             const glm::mat4& viewProj, const glm::mat4& lightViewProj, GLuint shadowMap,
+                             const Offsets& at) {
     const int taps = ShadowTaps(settings);
     GlProgram* solid = Lit(taps, false);
     GlProgram* plane = Lit(taps, true);
@@ -655,8 +659,8 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
     glEnable(GL_CULL_FACE);
 }
 
-void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj,
-                             const Frustum& frustum) {
+void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& view,
+                             const glm::mat4& viewProj, const Frustum& frustum) {
     const float cell = settings.seaSize / float(kSeaCells);
     const glm::vec3 centre{std::round(view.position.x / cell) * cell, settings.seaLevel,
                            std::round(view.position.z / cell) * cell};
@@ -668,12 +672,15 @@ void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& v
     const GLsizei blockIndices = kSeaBlockCells * kSeaBlockCells * 6;
     for (int b = 0; b < kSeaBlocks * kSeaBlocks; ++b) {
         const glm::vec3 blockCentre =
-            centre + glm::vec3((float(b % kSeaBlocks) + 0.5f) * block, 0.f, (float(b / kSeaBlocks) + 0.5f) * block) -
+            centre +
+            glm::vec3((float(b % kSeaBlocks) + 0.5f) * block, 0.f, (float(b / kSeaBlocks) + 0.5f) * block) -
             glm::vec3(settings.seaSize * 0.5f, 0.f, settings.seaSize * 0.5f);
         if (!frustum.Sees(blockCentre, blockRadius)) continue;
-        const auto offset = reinterpret_cast<const void*>(size_t(b) * size_t(blockIndices) * sizeof(uint16_t));
+        const auto offset =
+            reinterpret_cast<const void*>(size_t(b) * size_t(blockIndices) * sizeof(uint16_t));
         if (!seaCounts.empty() &&
-            static_cast<const char*>(seaOffsets.back()) + size_t(seaCounts.back()) * sizeof(uint16_t) == offset)
+            static_cast<const char*>(seaOffsets.back()) + size_t(seaCounts.back()) * sizeof(uint16_t) ==
+                offset)
             seaCounts.back() += blockIndices;
         else {
             seaCounts.push_back(blockIndices);
@@ -702,7 +709,8 @@ void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& v
     ++stats.drawCalls;
 }
 
-void Renderer::Impl::SkyPass(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj) {
+void Renderer::Impl::SkyPass(const RenderSettings& settings, const RenderView& view,
+                             const glm::mat4& viewProj) {
     // Last among the opaque passes: only pixels nothing else covered remain at depth 1.
     sky.Use();
     sky.Set("uInvViewProj", glm::inverse(viewProj));

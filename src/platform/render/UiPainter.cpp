@@ -4,10 +4,10 @@
 #include "platform/render/UiPainter.h"
 
 #include "platform/base/Screen.h"
-#include "platform/ui/Joystick.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/SpriteRecipe.h"
@@ -260,7 +260,8 @@ void UiPainter::PaintElement(ImDrawList& list, const UIElement& element) {
         list.AddRectFilled(box.min, box.max, ToColor(c, a), 12.f * box.scale);
         if (button->IsFocused()) {
             const float ring = std::max(2.f, 3.f * box.scale);
-            list.AddRect(ImVec2(box.min.x - ring, box.min.y - ring), ImVec2(box.max.x + ring, box.max.y + ring),
+            list.AddRect(ImVec2(box.min.x - ring, box.min.y - ring),
+                         ImVec2(box.max.x + ring, box.max.y + ring),
                          ToColor(glm::vec4(1.f, 1.f, 1.f, 1.f), group), 14.f * box.scale, 0, ring);
         }
     }

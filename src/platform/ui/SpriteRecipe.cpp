@@ -13,7 +13,9 @@ std::map<std::string, SpriteRecipe, std::less<>>& Table() {
 }
 } // namespace
 
-void SpriteRecipes::Define(const std::string& name, SpriteRecipe recipe) { Table()[name] = std::move(recipe); }
+void SpriteRecipes::Define(const std::string& name, SpriteRecipe recipe) {
+    Table()[name] = std::move(recipe);
+}
 
 const SpriteRecipe* SpriteRecipes::Find(std::string_view name) {
     const auto& table = Table();

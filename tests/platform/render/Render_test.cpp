@@ -1,6 +1,7 @@
 // Real frames through the offscreen GL driver: a small beach scene is drawn, saved as a PNG and read
 // back, and known pixels must show sky, sand, the red cube, its shadow and the UI on top.
 #include "platform/app/AppControls.h"
+#include "platform/app/Window.h"
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
@@ -8,7 +9,6 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
-#include "platform/app/Window.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

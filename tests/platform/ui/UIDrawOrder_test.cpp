@@ -21,7 +21,8 @@ namespace {
 void Walk(const GameObject& go, std::vector<const UIElement*>& out) {
     if (!go.activeSelf() || go.IsDestroyed()) return;
     for (const auto& c : go.components())
-        if (const auto* e = dynamic_cast<const UIElement*>(c.get()); e && e->isActiveAndEnabled()) out.push_back(e);
+        if (const auto* e = dynamic_cast<const UIElement*>(c.get()); e && e->isActiveAndEnabled())
+            out.push_back(e);
     for (const Transform* child : go.transform().children())
         Walk(child->gameObject(), out);
 }
