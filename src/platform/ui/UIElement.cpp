@@ -41,7 +41,6 @@ template <class Fn> bool EveryGroup(const GameObject& go, Fn allows) {
 // from a walk of every scene object each frame (the beach has thousands, the UI a hundred).
 class UIElementList : public EngineModule {
 public:
-    int Order() const override { return 0; }
     void Step(FramePhase, float) override {}
 
     void Join(UIElement& e) {
