@@ -42,9 +42,11 @@ public:
         std::memcpy(b, &v, sizeof(T));
         bytes.append(b, sizeof(T));
     }
+    // Longer texts are cut, never written with a wrong size.
     void Str(const std::string& s) {
-        Pod(static_cast<uint16_t>(s.size()));
-        bytes += s;
+        const size_t n = std::min<size_t>(s.size(), 65535);
+        Pod(static_cast<uint16_t>(n));
+        bytes.append(s, 0, n);
     }
     void Vec(glm::vec2 v) {
         Pod(v.x);
