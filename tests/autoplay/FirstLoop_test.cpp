@@ -1,7 +1,13 @@
 // The first loop of the shipped game scene, played end to end by the autoplay bot on a real session, as
 // `shoreline --headless --autoplay` plays it: fixed 1/60 s steps, the bot before and after each step.
 #include "autoplay/AutoplayDriver.h"
-#include "autoplay/LoopWatch.h"
+#include "autoplay/RunWatcher.h"
+#include "cash/CoinPouch.h"
+#include "core/CurrencyManager.h"
+#include "lessons/DrivingLane.h"
+#include "platform/app/GameSession.h"
+#include "platform/object/Engine.h"
+#include "platform/time/Time.h"
 #include "platform/base/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
@@ -19,11 +25,15 @@ namespace {
 
 constexpr float kStep = 1.f / 60.f;
 
-std::string Join(const std::vector<std::string>& lines) {
+std::string Join(const std::vector<WatchBreak>& breaks) {
     std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
+    for (const WatchBreak& b : breaks)
+        out += b.Line() + "\n";
     return out;
+}
+
+std::string CoinsKey() {
+    return std::string(CurrencyManager::KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT) + "COINS";
 }
 
 // One player's data dir, and the session currently running on it.
@@ -53,7 +63,7 @@ protected:
         ASSERT_TRUE(session->Start()) << session->error();
         // The first loop alone: nothing bought, no tutorial detours, so its books hold no spending.
         driver = std::make_unique<AutoplayDriver>(AutoplayBrain::Options{false, false});
-        watch = std::make_unique<LoopWatch>();
+        watch = std::make_unique<RunWatcher>();
         int sceneFrames = 0;
         for (int frame = 0; frame < 120 && sceneFrames < 2; ++frame) {
             Frame(false);
@@ -127,7 +137,7 @@ protected:
     // The books of one session, once it has settled.
     void ExpectLoopHeld(const char* when) const {
         SCOPED_TRACE(when);
-        EXPECT_TRUE(watch->faults.empty()) << Join(watch->faults);
+        EXPECT_TRUE(watch->breaks.empty()) << Join(watch->breaks);
         // The ledger was compared with the books on many quiet frames, not only at the end.
         EXPECT_GT(watch->quietChecks, 600);
         EXPECT_GT(watch->lessons, 0);
@@ -146,7 +156,7 @@ protected:
     std::filesystem::path dir;
     std::unique_ptr<GameSession> session;
     std::unique_ptr<AutoplayDriver> driver;
-    std::unique_ptr<LoopWatch> watch;
+    std::unique_ptr<RunWatcher> watch;
 };
 
 class FirstLoopSeeds : public FirstLoop, public ::testing::WithParamInterface<uint64_t> {};
@@ -167,7 +177,7 @@ TEST_P(FirstLoopSeeds, TheBotPlaysTheLoopAndEveryCoinAndConeIsAccountedFor) {
 
     Rest(3.f);
     watch->CheckCones("after the player stopped", true);
-    EXPECT_TRUE(watch->faults.empty()) << Join(watch->faults);
+    EXPECT_TRUE(watch->breaks.empty()) << Join(watch->breaks);
 
     // Whatever the last seconds paid is still on the counter; the ledger itself is what must survive.
     const int before = watch->Coins();
@@ -207,7 +217,7 @@ TEST_F(FirstLoop, AfterAQuitTheCoinsCarryOverAndTheLoopGoesOn) {
     EXPECT_GT(watch->Coins(), carried);
     Rest(3.f);
     watch->CheckCones("after the player stopped", true);
-    EXPECT_TRUE(watch->faults.empty()) << Join(watch->faults);
+    EXPECT_TRUE(watch->breaks.empty()) << Join(watch->breaks);
 }
 
 } // namespace

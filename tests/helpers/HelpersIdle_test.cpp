@@ -1,6 +1,6 @@
 // Three helpers run the test beach for half an hour of game time while the player stands still: lessons
 // keep coming, no helper is ever stuck while work waits, and every cone stays accounted for.
-#include "autoplay/LoopWatch.h"
+#include "autoplay/RunWatcher.h"
 #include "helpers/HelperScene.h"
 
 #include <cstdio>
@@ -8,10 +8,10 @@
 namespace shoreline::test {
 namespace {
 
-std::string Join(const std::vector<std::string>& lines) {
+std::string Join(const std::vector<WatchBreak>& breaks) {
     std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
+    for (const WatchBreak& b : breaks)
+        out += b.Line() + "\n";
     return out;
 }
 
@@ -19,11 +19,11 @@ class HelpersIdleTest : public HelperSceneTest {};
 
 TEST_F(HelpersIdleTest, ThreeHelpersKeepEveryLaneRunningForHalfAnHourWithThePlayerIdle) {
     Boot(11);
-    LoopWatch loop;
-    ASSERT_TRUE(loop.Attach(*session));
-    HelperWatch watch;
-    watch.Attach(*session);
+    // Hired before the watch starts: a hire through the debug path costs nothing, which the books would
+    // take for a purchase never paid.
     Hire(3);
+    RunWatcher loop;
+    ASSERT_TRUE(loop.Attach(*session));
     constexpr float kMinutes = 30.f;
     const float start = Time::time();
     int lessonsAtTen = 0;
@@ -33,7 +33,6 @@ TEST_F(HelpersIdleTest, ThreeHelpersKeepEveryLaneRunningForHalfAnHourWithThePlay
     while (Time::time() < start + kMinutes * 60.f && !session->failed()) {
         session->Step(kStep);
         loop.AfterFrame();
-        watch.AfterFrame();
         for (int i = 0; i < 2; ++i) {
             const int left = (i == 0 ? lane1 : lane2)->NumberOfDrivesLeft();
             if (left < drivesLeft[i]) perLane[i] += drivesLeft[i] - left;
@@ -43,24 +42,23 @@ TEST_F(HelpersIdleTest, ThreeHelpersKeepEveryLaneRunningForHalfAnHourWithThePlay
     }
     ASSERT_FALSE(session->failed()) << session->error();
     loop.CheckCones("at the end");
-    watch.CheckCarriedCones();
+    loop.CheckCarriedCones();
 
     const float perMinute = static_cast<float>(loop.lessons) / kMinutes;
     std::printf("helpers idle run: %d lessons in %.0f min (%.2f per minute), %d paid, %d stuck, %d state changes, "
                 "%d carried cones checked, %d censuses; longest idle with work %.1f s, longest walk to the "
                 "storage %.1f s, longest customer wait %.0f s; Lane1 %d, Lane2 %d lessons\n",
-                loop.lessons, static_cast<double>(kMinutes), static_cast<double>(perMinute), loop.paid, watch.stuck,
-                watch.changes, watch.conesSeenCarried, loop.censuses,
-                static_cast<double>(watch.longest[HelperState::IDLE]),
-                static_cast<double>(watch.longest[HelperState::MOVE_TO_CONE_STORAGE]),
+                loop.lessons, static_cast<double>(kMinutes), static_cast<double>(perMinute), loop.paid, loop.helpersStuck,
+                loop.helperChanges, loop.conesSeenCarried, loop.censuses,
+                static_cast<double>(loop.LongestHelperIn(HelperState::IDLE)),
+                static_cast<double>(loop.LongestHelperIn(HelperState::MOVE_TO_CONE_STORAGE)),
                 static_cast<double>(loop.LongestIn(CustomerStates::WAITING)), perLane[0], perLane[1]);
-    EXPECT_EQ(watch.stuck, 0) << Join(watch.faults);
-    EXPECT_TRUE(watch.faults.empty()) << Join(watch.faults);
-    EXPECT_TRUE(loop.faults.empty()) << Join(loop.faults);
+    EXPECT_EQ(loop.helpersStuck, 0) << Join(loop.breaks);
+    EXPECT_TRUE(loop.breaks.empty()) << Join(loop.breaks);
     EXPECT_GE(loop.censuses, 50);
     // The player placed nothing: every cone on a slot came from a helper, and paid nothing.
     EXPECT_EQ(loop.helperFills, loop.fills);
-    EXPECT_GT(watch.conesSeenCarried, 0) << "the cone checks saw helpers carrying";
+    EXPECT_GT(loop.conesSeenCarried, 0) << "the cone checks saw helpers carrying";
     // Both lanes serve, and keep serving in the second half as in the first.
     EXPECT_GT(perMinute, 1.f);
     EXPECT_GT(loop.lessons - lessonsAtTen, lessonsAtTen) << "lessons dried up after ten minutes";
