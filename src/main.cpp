@@ -1,6 +1,6 @@
 // Entry point of the game executable: the engine's app plus what the game adds to it
 // (debug mode, the autoplay bot, the names scenario scripts may use, and the key index `save show` lists).
-#include "autoplay/AutoplayDriver.h"
+#include "autoplay/WatchedRun.h"
 #include "core/Currencies.h"
 #include "core/CurrencyManager.h"
 #include "core/DBManager.h"
@@ -135,7 +135,11 @@ ScriptBindings MakeScriptBindings() {
 
 int main(int argc, char** argv) {
     AppHooks hooks;
-    hooks.configure = [](const AppOptions& options) { DevMode::enabled = options.dev; };
+    static AppOptions runOptions;
+    hooks.configure = [](const AppOptions& options) {
+        DevMode::enabled = options.dev;
+        runOptions = options;
+    };
     hooks.scriptBindings = MakeScriptBindings();
     hooks.saveKeys = SaveKeyIndex();
     hooks.saveFile = []() -> const SaveFile* {
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
         return sdk && sdk->DBManager() ? sdk->DBManager()->Cache() : nullptr;
     };
     hooks.makeAutoplay = [](GameSession&) -> std::unique_ptr<FrameDriver> {
-        return std::make_unique<AutoplayDriver>();
+        return std::make_unique<WatchedRun>(runOptions);
     };
     return RunApp(argc, argv, hooks);
 }

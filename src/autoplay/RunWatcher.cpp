@@ -35,6 +35,7 @@
 #include "upgrades/UpgradeZone.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace shoreline {
@@ -145,7 +146,9 @@ int RunWatcher::PouchDue() const {
     return (!pouch || pouch->HasPickedUpAll()) ? pouchValue : 0;
 }
 
-int RunWatcher::Expected() const { return initialCoins + PouchDue() + rewardsDue + paidValue - purchases; }
+int RunWatcher::Expected() const {
+    return initialCoins + PouchDue() + rewardsDue + paidValue - purchases + m_LedgerOffset;
+}
 
 int RunWatcher::LanePrice() const {
     const DrivingLane* lane = lanes.empty() ? nullptr : lanes.front().lane.Get();
@@ -274,23 +277,32 @@ void RunWatcher::WatchLedger(float time) {
     }
     m_LastCoins = coins;
     // The ledger writes every change through at once.
-    if (const int stored = m_Session->settings().GetInt(CoinsKey(), 0); stored != coins)
+    const int stored = m_Session->settings().GetInt(CoinsKey(), 0);
+    if (stored != coins && stored != m_LastStoreBreak) {
+        m_LastStoreBreak = stored;
         Break("store", "the settings store holds " + std::to_string(stored) + " coins, the ledger " +
                            std::to_string(coins));
+    }
+    if (stored == coins) m_LastStoreBreak = INT_MIN;
     const int expected = Expected();
     const std::string books = std::to_string(initialCoins) + " at start + pouch " + std::to_string(PouchDue()) +
                               " + rewards " + std::to_string(rewardsDue) + " + lessons " +
                               std::to_string(paidValue) + " - purchases " + std::to_string(purchases);
     // Coins still on a counter or in the air are owed, never more than the books say.
-    if (coins > expected)
+    // After a break the books take the ledger's count as it is, so one fault is reported once.
+    const std::string offset = m_LedgerOffset ? " + " + std::to_string(m_LedgerOffset) + " from earlier breaks" : "";
+    if (coins > expected) {
         Break("ledger", "the ledger holds " + std::to_string(coins) + ", more than the books' " +
-                            std::to_string(expected) + " = " + books);
-    else if (Quiet()) {
+                            std::to_string(expected) + " = " + books + offset);
+        m_LedgerOffset += coins - expected;
+    } else if (Quiet()) {
         ++quietChecks;
         lastQuietTime = time;
-        if (coins != expected)
+        if (coins != expected) {
             Break("ledger", "the ledger holds " + std::to_string(coins) + " with nothing on its way, expected " +
-                                std::to_string(expected) + " = " + books);
+                                std::to_string(expected) + " = " + books + offset);
+            m_LedgerOffset += coins - expected;
+        }
     }
 }
 
@@ -568,6 +580,13 @@ float RunWatcher::LongestIn(CustomerStates state) const {
 float RunWatcher::LongestHelperIn(HelperState state) const {
     auto it = helperLongest.find(state);
     return it == helperLongest.end() ? 0.f : it->second;
+}
+
+int RunWatcher::BreakCount() const {
+    int n = 0;
+    for (const auto& [check, count] : m_BreaksByCheck)
+        n += count;
+    return n;
 }
 
 std::string RunWatcher::SummaryJson() const {

@@ -127,6 +127,8 @@ public:
     float LongestIn(CustomerStates state) const;
     float LongestHelperIn(HelperState state) const;
     bool Broken() const { return !breaks.empty(); }
+    // Every break seen, also those past the few kept of each check.
+    int BreakCount() const;
     const WatchBreak* FirstBreak() const { return breaks.empty() ? nullptr : &breaks.front(); }
     // Every check's break count, e.g. {"ledger": 0, "cones": 1, ...}, as one JSON object.
     std::string SummaryJson() const;
@@ -209,6 +211,8 @@ private:
     float m_LastFill = -1.f;
     float m_LastTime = 0.f;
     int m_LastCoins = 0;
+    int m_LedgerOffset = 0;
+    int m_LastStoreBreak = -2147483647 - 1;
     size_t m_ObjectsAtAttach = 0;
     bool m_ProgressReported = false;
     long m_Frame = 0;

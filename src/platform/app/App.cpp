@@ -39,7 +39,7 @@ bool InvisibleVideoDriver() {
 }
 
 std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHooks& hooks, GameSession& session) {
-    if (!options.autoplay) return nullptr;
+    if (!options.autoplay && !options.watch && options.stats.empty()) return nullptr;
     if (hooks.makeAutoplay) return hooks.makeAutoplay(session);
     Log::Warn("this build has no autoplay; running without it");
     return nullptr;
@@ -68,6 +68,7 @@ int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriv
     auto end = [&](bool abandon) {
         if (!abandon && recorder) recorder->End(session);
         if (!abandon && replayer) replayer->End(session);
+        if (driver) driver->End(session);
         if (window) window->Close();
         abandon ? session.Abandon() : session.Quit();
     };
@@ -243,6 +244,7 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     if (driver && status == 0) {
         std::string summary = driver->Summary();
         if (!summary.empty()) std::printf("%s\n", summary.c_str());
+        status = driver->ExitStatus();
     }
     if (recorder) status = recorder->Report(status);
     if (replayer) status = replayer->Report(status);

@@ -23,13 +23,17 @@ public:
     virtual void AfterFrame(GameSession&) {}
     // Printed as one line when the run ends (e.g. a JSON summary); empty for nothing.
     virtual std::string Summary() const { return {}; }
+    // Once, before the session ends, while the scene is still there.
+    virtual void End(GameSession&) {}
+    // Non-zero fails a run that otherwise ended well (e.g. a watcher that saw a fault).
+    virtual int ExitStatus() const { return 0; }
 };
 
 // What the game adds to the engine's executable.
 struct AppHooks {
     // Called once the options are known, before any scene loads.
     std::function<void(const AppOptions&)> configure;
-    // Makes the built-in player for --autoplay; null when the game has none.
+    // Makes the built-in player for --autoplay (also asked for --watch and --stats); null when the game has none.
     std::function<std::unique_ptr<FrameDriver>(GameSession&)> makeAutoplay;
     // Names and debug actions scenario scripts may use.
     ScriptBindings scriptBindings;

@@ -24,6 +24,9 @@ struct AppOptions {
     std::filesystem::path script;
     std::filesystem::path record; // --record FILE: write the run's input and state hashes
     std::filesystem::path replay; // --replay FILE: play a recording back
+    bool watch = false;             // the long-run watcher checks every frame; a break fails the run
+    std::filesystem::path stats;    // samples of the run, one JSON line each statsEvery game seconds
+    double statsEvery = 10.0;
     SaveCommand saveCommand = SaveCommand::None;
     bool yes = false;       // `save reset --yes`: do not ask
 };

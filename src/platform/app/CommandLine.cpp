@@ -81,6 +81,11 @@ CommandLineResult ParseCommandLine(int argc, char** argv, AppOptions& options) {
         ->type_name("FILE");
     cli.add_option("--replay", options.replay, "Play a recording back and print the final state hash")
         ->type_name("FILE");
+    std::string statsEvery;
+    cli.add_flag("--watch", options.watch, "Check the books, cones, customers and helpers every frame; a break fails the run (status 3)");
+    cli.add_option("--stats", options.stats, "Write a JSON line of the run's numbers every --stats-every game seconds")
+        ->type_name("FILE");
+    cli.add_option("--stats-every", statsEvery, "Game seconds between --stats lines (default 10)")->type_name("S");
 
     CLI::App* save = cli.add_subcommand("save", "Look at or erase the player's progress (show | reset)");
     save->require_subcommand(0, 1);
@@ -126,6 +131,12 @@ CommandLineResult ParseCommandLine(int argc, char** argv, AppOptions& options) {
         auto value = ReadWhole<uint64_t>(seed);
         if (!value) return {false, Refuse("--seed takes a whole number from 0 to 2^64-1, not '" + seed + "'")};
         options.seed = *value;
+    }
+    if (!statsEvery.empty()) {
+        auto value = ReadSeconds(statsEvery);
+        if (!value || *value <= 0.0)
+            return {false, Refuse("--stats-every takes a number of seconds above 0, not '" + statsEvery + "'")};
+        options.statsEvery = *value;
     }
     if (dataDirGiven) {
         if (dataDir.empty()) return {false, Refuse("--data-dir needs a dir, not an empty name")};
