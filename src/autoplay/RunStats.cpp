@@ -149,7 +149,9 @@ std::string RunStats::Line(const RunWatcher& watcher, bool last) const {
     }
     out += "],\"breaks\":" + std::to_string(watcher.BreakCount());
     if (last) {
-        out += ",\"end\":true,\"watch\":" + watcher.SummaryJson() + ",\"break_lines\":[";
+        out += ",\"end\":true,\"first_coin\":" + Num(watcher.firstCoinTime) +
+               ",\"first_lesson\":" + Num(watcher.firstLessonTime) + ",\"watch\":" + watcher.SummaryJson() +
+               ",\"break_lines\":[";
         comma = false;
         for (const WatchBreak& b : watcher.breaks) {
             out += (comma ? "," : "") + Quote(b.Line());
