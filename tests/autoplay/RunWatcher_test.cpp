@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         Fault{"nothing earned for too long", "progress", "no coin earned and no lesson driven", [](RunWatcher::Limits& l) { l.progressLimit = 8.f; },
               [](RunWatcherTest&) {}}),
-    [](const ::testing::TestParamInfo<Fault>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<Fault>& p) {
+        std::string name = p.param.name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
