@@ -113,48 +113,48 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, RunWatcherFaults,
     ::testing::Values(
         Fault{"a coin counted twice", "ledger", "more than the books' 0", {},
-              [](RunWatcherTest& t) {
-                  t.Ledger().IncrementCurrencyCountBy(Currencies::COINS, 1);
+              [](RunWatcherTest& fx) {
+                  fx.Ledger().IncrementCurrencyCountBy(Currencies::COINS, 1);
               }},
         Fault{"coins gone with nothing bought", "ledger", "with nothing on its way, expected 0", {},
-              [](RunWatcherTest& t) {
-                  t.Ledger().ReduceCurrencyCountBy(Currencies::COINS, 5);
+              [](RunWatcherTest& fx) {
+                  fx.Ledger().ReduceCurrencyCountBy(Currencies::COINS, 5);
               }},
         Fault{"a level raised that nobody paid for", "ledger", "- purchases ", {},
               [](RunWatcherTest&) {
                   GameSDK::Instance()->UpgradeManager()->IncrementUpgradableLevel(Upgradable::PLAYER_SPEED);
               }},
         Fault{"the store behind the ledger", "store", "the settings store holds 999 coins, the ledger 0", {},
-              [](RunWatcherTest& t) { t.session->settings().SetInt(CoinsKey(), 999); }},
+              [](RunWatcherTest& fx) { fx.session->settings().SetInt(CoinsKey(), 999); }},
         Fault{"a stored cone the pool takes for free", "cones", "ORANGE", {},
-              [](RunWatcherTest& t) {
-                  (*t.storage).ConesInStorage().front()->gameObject().SetActive(false);
+              [](RunWatcherTest& fx) {
+                  (*fx.storage).ConesInStorage().front()->gameObject().SetActive(false);
               }},
         Fault{"a cone destroyed", "cones", "ORANGE", {},
-              [](RunWatcherTest& t) {
-                  t.session->engine().Destroy(t.storage->ConesInStorage().back()->gameObject());
+              [](RunWatcherTest& fx) {
+                  fx.session->engine().Destroy(fx.storage->ConesInStorage().back()->gameObject());
               }},
         Fault{"more cones than the pool may hold", "pools", "cones number", [](RunWatcher::Limits& l) { l.conesPerColour = 10; },
               [](RunWatcherTest&) {}},
         Fault{"objects piling up", "objects", "scene objects", [](RunWatcher::Limits& l) { l.extraObjects = 20; },
-              [](RunWatcherTest& t) {
+              [](RunWatcherTest& fx) {
                   for (int i = 0; i < 30; ++i)
-                      t.session->engine().CreateGameObject("Litter");
+                      fx.session->engine().CreateGameObject("Litter");
               }},
         Fault{"customers nobody serves", "customers", "Customer has been in", [](RunWatcher::Limits& l) { l.stateLimitScale = 0.3f; },
               [](RunWatcherTest&) {}, 90.f},
         Fault{"a helper that cannot walk", "helpers", "has been in", [](RunWatcher::Limits& l) { l.stateLimitScale = 0.15f; l.overtakeLimit = 1000; },
-              [](RunWatcherTest& t) {
-                  for (HelperAI* h : t.Helpers())
+              [](RunWatcherTest& fx) {
+                  for (HelperAI* h : fx.Helpers())
                       if (NavMeshAgent* agent = h->GetAIAGent()) agent->SetEnabled(false);
               }, 30.f, 1},
         Fault{"a helper destroyed", "helpers", "vanished", {},
-              [](RunWatcherTest& t) {
-                  t.session->engine().Destroy(t.Helpers().front()->gameObject());
+              [](RunWatcherTest& fx) {
+                  fx.session->engine().Destroy(fx.Helpers().front()->gameObject());
               }, 5.f, 1},
         Fault{"the storage moved off the beach", "paths", "the storage", [](RunWatcher::Limits& l) { l.pathInterval = 1.f; },
-              [](RunWatcherTest& t) {
-                  (*t.storage).transform().SetPosition({400.f, 0.f, 400.f});
+              [](RunWatcherTest& fx) {
+                  (*fx.storage).transform().SetPosition({400.f, 0.f, 400.f});
               }},
         Fault{"nothing earned for too long", "progress", "no coin earned and no lesson driven", [](RunWatcher::Limits& l) { l.progressLimit = 8.f; },
               [](RunWatcherTest&) {}}),
