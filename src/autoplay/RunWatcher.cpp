@@ -230,8 +230,9 @@ void RunWatcher::AfterFrame() {
     }
     if (!m_ProgressReported && time - lastProgressTime > limits.progressLimit) {
         m_ProgressReported = true;
-        Break("progress", "no coin earned and no lesson driven since " + Seconds(lastProgressTime) + " s (" +
-                              std::to_string(Coins()) + " coins held, " + std::to_string(lessons) + " lessons)");
+        Break("progress", "no coin earned and nothing bought since " + Seconds(lastProgressTime) + " s (" +
+                              std::to_string(Coins()) + " coins held, " + std::to_string(lessons) +
+                              " lessons driven, their coins left on the counters)");
     }
 }
 
@@ -242,7 +243,10 @@ void RunWatcher::WatchPurchases() {
         for (size_t i = 0; i < m_UpgradeLevels.size(); ++i) {
             const auto u = static_cast<Upgradable>(i);
             const int level = upgrades->GetCurrentLevelForUpgradable(u);
-            if (level > m_UpgradeLevels[i]) purchases += m_UpgradePrices[i];
+            if (level > m_UpgradeLevels[i]) {
+                purchases += m_UpgradePrices[i];
+                lastProgressTime = Time::time();
+            }
             m_UpgradeLevels[i] = level;
             m_UpgradePrices[i] = CostFunctions::ToWholeCoins(upgrades->GetCostOfUpgradeFor(u));
         }
@@ -268,12 +272,15 @@ void RunWatcher::WatchPurchases() {
 
 void RunWatcher::WatchLedger(float time) {
     const int coins = Coins();
+    // Progress is coins reaching the player or spent by it: lessons that helpers drive while the player
+    // stands stuck leave their coins on the counters.
     if (coins > m_LastCoins) {
         earned += coins - m_LastCoins;
         lastProgressTime = time;
         if (firstCoinTime < 0.f) firstCoinTime = time;
-    } else {
+    } else if (coins < m_LastCoins) {
         spent += m_LastCoins - coins;
+        lastProgressTime = time;
     }
     m_LastCoins = coins;
     // The ledger writes every change through at once.
@@ -315,7 +322,6 @@ void RunWatcher::WatchLanes(float time) {
             const int driven = l.drivesLeft - left;
             lessons += driven;
             l.lessons += driven;
-            lastProgressTime = time;
             if (firstLessonTime < 0.f) firstLessonTime = time;
         }
         l.drivesLeft = left;

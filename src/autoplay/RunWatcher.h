@@ -54,7 +54,7 @@ public:
         float pathInterval = 10.f;
         // How far from a station the nearest reachable point may be.
         float pathTolerance = 2.5f;
-        // No coin earned and no lesson driven for this long: the run has stopped.
+        // No coin earned and none spent for this long: the run has stopped.
         float progressLimit = 300.f;
         // Customers who came later and were picked first, before one waiting counts as forgotten.
         int overtakeLimit = 9;

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](RunWatcherTest& fx) {
                   (*fx.storage).transform().SetPosition({400.f, 0.f, 400.f});
               }},
-        Fault{"nothing earned for too long", "progress", "no coin earned and no lesson driven", [](RunWatcher::Limits& l) { l.progressLimit = 8.f; },
+        Fault{"nothing earned for too long", "progress", "no coin earned and nothing bought", [](RunWatcher::Limits& l) { l.progressLimit = 8.f; },
               [](RunWatcherTest&) {}}),
     [](const ::testing::TestParamInfo<Fault>& p) {
         std::string name = p.param.name;

@@ -25,6 +25,8 @@ TEST_F(HelpersIdleTest, ThreeHelpersKeepEveryLaneRunningForHalfAnHourWithThePlay
     RunWatcher loop;
     ASSERT_TRUE(loop.Attach(*session));
     constexpr float kMinutes = 30.f;
+    // The player never walks to a counter: no coin reaches the ledger by design.
+    loop.limits.progressLimit = kMinutes * 60.f + 1.f;
     const float start = Time::time();
     int lessonsAtTen = 0;
     int perLane[2] = {0, 0};
