@@ -82,18 +82,18 @@ void RunStats::WatchPurchases(float time) {
                     m_All.push_back({IsHelper(u) ? "helper" : "upgrade", std::string(EnumName(u)), l, time});
             m_Levels[i] = level;
         }
+    // Several stations' zones share a name; each is told apart by its object and named by its path.
     for (LinkedUpgradeZone* zone : Engine::Current().FindObjectsOfType<LinkedUpgradeZone>(true)) {
-        const std::string& name = zone->gameObject().name;
         const int level = zone->GetLevelOfUpgrade();
         auto it = std::find_if(m_StationLevels.begin(), m_StationLevels.end(),
-                               [&](const auto& s) { return s.first == name; });
+                               [&](const StationLevel& s) { return s.zone == zone; });
         if (it == m_StationLevels.end()) {
-            m_StationLevels.emplace_back(name, level);
+            m_StationLevels.push_back({Ref<LinkedUpgradeZone>(zone), level});
             continue;
         }
-        for (int l = it->second + 1; l <= level; ++l)
-            m_All.push_back({"station", name, l, time});
-        it->second = level;
+        for (int l = it->level + 1; l <= level; ++l)
+            m_All.push_back({"station", zone->gameObject().Path(), l, time});
+        it->level = level;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Upgradable.h"
+#include "platform/object/Ref.h"
 
 #include <array>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 namespace shoreline {
 
+class LinkedUpgradeZone;
 class RunWatcher;
 
 class RunStats {
@@ -46,7 +48,11 @@ private:
     bool m_Started = false;
     std::vector<std::string> m_BlocksBought;
     std::array<int, 5> m_Levels{};
-    std::vector<std::pair<std::string, int>> m_StationLevels;
+    struct StationLevel {
+        Ref<LinkedUpgradeZone> zone;
+        int level = 0;
+    };
+    std::vector<StationLevel> m_StationLevels;
     std::vector<Purchase> m_All;
     size_t m_Written = 0; // purchases already in a line
     std::array<double, 15> m_HelperSecondsAtLast{};
