@@ -90,9 +90,15 @@ protected:
     // Plays on until everything owed has reached the ledger; the books are checked on that frame.
     void Settle(float maxSeconds = 60.f) {
         const float from = Time::time();
-        while (watch->lastQuietTime < from && Time::time() < from + maxSeconds)
+        // Quiet, and every ride driven has been paid for (the customer of a lesson that just ended is still
+        // walking to the counter), and the bot, which reads the scene now and then, has seen it too.
+        auto settled = [&] {
+            return watch->lastQuietTime >= from && watch->paid == watch->lessons &&
+                   driver->tally().customersServed == watch->paid;
+        };
+        while (!settled() && Time::time() < from + maxSeconds)
             Frame();
-        ASSERT_GE(watch->lastQuietTime, from) << "coins were still on their way after " << maxSeconds << " s";
+        ASSERT_TRUE(settled()) << "coins were still on their way after " << maxSeconds << " s";
     }
 
     // The player lets go of the stick; the school runs on by itself.
