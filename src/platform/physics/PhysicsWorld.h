@@ -29,7 +29,6 @@ public:
 
     ModuleOrder Order() const override { return ModuleOrder::Physics; }
     void Step(FramePhase phase, float deltaTime) override;
-    void OnSceneUnloading() override;
 
     void SetGravity(const glm::vec3& g);
     glm::vec3 gravity() const;

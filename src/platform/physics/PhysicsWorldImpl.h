@@ -22,6 +22,13 @@ inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
+// A collider handle packed into one sortable number; trigger pairs are kept by these.
+inline uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+
+inline bool IsTrigger(const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
 // Bullet decides pair processing in our near callback instead, so sleeping pairs still get one narrow-phase
 // pass.
 class PhysicsDispatcher : public btCollisionDispatcher {
