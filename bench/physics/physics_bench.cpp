@@ -1,20 +1,47 @@
 // Cost of one fixed step of physics on a busy beach: 300 cone bodies on the sand, 60 trigger zones and
 // a kinematic player walking through them. Goal: at most 0.5 ms per fixed step with 50 bodies awake.
+// Also: a pooled cone taken out and put back (time and heap blocks per cycle, operator new and Bullet's
+// own allocator both counted), a zone with many cones in it switched off, and a step on a map of many
+// static colliders where almost nothing moves.
 #include "platform/object/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/time/Time.h"
 
+#include "fixtures/CountingAllocator.h"
+
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using namespace shoreline;
+using shoreline::test::g_allocations;
+
+std::atomic<long> g_bulletBlocks{0}; // the part of g_allocations that Bullet took
+
+void* BulletAlloc(size_t size) {
+    g_bulletBlocks.fetch_add(1, std::memory_order_relaxed);
+    return shoreline::test::CountedMalloc(size);
+}
+void* BulletAlignedAlloc(size_t size, int alignment) {
+    g_bulletBlocks.fetch_add(1, std::memory_order_relaxed);
+    return shoreline::test::CountedAlignedMalloc(size, static_cast<size_t>(alignment));
+}
+// Before any Bullet object exists and never removed, so each block is freed by its own family.
+[[maybe_unused]] const bool g_bulletHooked = [] {
+    btAlignedAllocSetCustom(BulletAlloc, std::free);
+    btAlignedAllocSetCustomAligned(BulletAlignedAlloc, std::free);
+    return true;
+}();
 
 // Counts trigger calls so that the dispatch is real work, as it is for the player's contact routing.
 class ZoneCounter : public Component {
@@ -103,6 +130,138 @@ BENCHMARK(FixedStep)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->DisplayAggregatesOnly(true);
+
+// A pool of cones on a floor: each iteration puts one cone away and takes another out, as the cone pool
+// does when lanes reset and the storage refills, then steps once.
+void BM_PoolCycle(benchmark::State& state) {
+    Time::Reset();
+    Engine engine;
+    engine.BeginBatch();
+    GameObject& ground = engine.CreateGameObject("Ground");
+    ground.transform().localPosition = {0.f, -0.5f, 0.f};
+    ground.AddComponent<BoxCollider>().size = {60.f, 1.f, 60.f};
+    std::vector<GameObject*> cones;
+    for (int i = 0; i < 64; ++i) {
+        GameObject& cone = engine.CreateGameObject("Cone");
+        cone.layer = 14;
+        cone.transform().localPosition = {-16.f + 2.f * (i % 16), 0.25f, -4.f + 2.f * (i / 16)};
+        cone.AddComponent<Rigidbody>();
+        cone.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 0.4f};
+        GameObject& pickup = engine.CreateGameObject("Pickup", &cone.transform());
+        auto& zone = pickup.AddComponent<SphereCollider>();
+        zone.radius = 0.6f;
+        zone.isTrigger = true;
+        cones.push_back(&cone);
+    }
+    engine.EndBatch();
+    for (GameObject* c : cones)
+        if (c != cones[0]) c->SetActive(false);
+    for (int i = 0; i < 10; ++i)
+        engine.Step(Time::fixedDeltaTime);
+    size_t next = 1;
+    GameObject* out = cones[0];
+    long blocks = 0, bulletBlocks = 0, cycles = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load(), bulletBefore = g_bulletBlocks.load();
+        out->SetActive(false);
+        out = cones[next];
+        next = (next + 1) % cones.size();
+        out->transform().localPosition = {0.f, 0.25f, 0.f};
+        out->SetActive(true);
+        engine.Step(Time::fixedDeltaTime);
+        blocks += g_allocations.load() - before;
+        bulletBlocks += g_bulletBlocks.load() - bulletBefore;
+        ++cycles;
+    }
+    const double n = cycles ? static_cast<double>(cycles) : 1.0;
+    state.counters["heap_blocks_per_cycle"] = static_cast<double>(blocks) / n;
+    state.counters["of_them_bullet"] = static_cast<double>(bulletBlocks) / n;
+}
+BENCHMARK(BM_PoolCycle)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A big zone holding Arg cones switched off and on again, with 400 unrelated pairs in the world.
+void BM_ZoneSwitchOff(benchmark::State& state) {
+    Time::Reset();
+    Engine engine;
+    engine.BeginBatch();
+    auto cone = [&](glm::vec3 at) {
+        GameObject& c = engine.CreateGameObject("Cone");
+        c.transform().localPosition = at;
+        c.AddComponent<Rigidbody>().isKinematic = true;
+        c.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 0.4f};
+    };
+    GameObject& zone = engine.CreateGameObject("Zone");
+    auto& box = zone.AddComponent<BoxCollider>();
+    box.size = {10.f, 2.f, 10.f};
+    box.isTrigger = true;
+    zone.AddComponent<ZoneCounter>();
+    const int inside = static_cast<int>(state.range(0));
+    for (int i = 0; i < inside; ++i)
+        cone({-4.f + 0.5f * (i % 16), 0.f, -4.f + 0.5f * (i / 16)});
+    // Elsewhere: 200 small zones, each with two cones in it.
+    for (int i = 0; i < 200; ++i) {
+        GameObject& z = engine.CreateGameObject("Small");
+        z.transform().localPosition = {20.f + 2.f * (i % 20), 0.f, 2.f * (i / 20)};
+        auto& b = z.AddComponent<BoxCollider>();
+        b.size = {1.f, 1.f, 1.f};
+        b.isTrigger = true;
+        cone(z.transform().localPosition + glm::vec3(0.2f, 0.f, 0.f));
+        cone(z.transform().localPosition - glm::vec3(0.2f, 0.f, 0.f));
+    }
+    engine.EndBatch();
+    engine.Step(Time::fixedDeltaTime);
+    for (auto _ : state) {
+        box.SetEnabled(false);
+        state.PauseTiming();
+        box.SetEnabled(true);
+        engine.Step(Time::fixedDeltaTime);
+        state.ResumeTiming();
+    }
+    state.counters["pairs"] = static_cast<double>(PhysicsWorld::Get().triggerPairCount());
+}
+BENCHMARK(BM_ZoneSwitchOff)->Arg(64)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A whole map's worth of static colliders (Arg of them) with ten awake bodies and a walking player: the
+// step should cost what moves, not what stands.
+void BM_StaticMapStep(benchmark::State& state) {
+    Time::Reset();
+    Engine engine;
+    engine.BeginBatch();
+    const int statics = static_cast<int>(state.range(0));
+    GameObject& ground = engine.CreateGameObject("Ground");
+    ground.transform().localPosition = {0.f, -0.5f, 0.f};
+    ground.AddComponent<BoxCollider>().size = {400.f, 1.f, 400.f};
+    for (int i = 0; i < statics; ++i) {
+        GameObject& block = engine.CreateGameObject("Block");
+        GameObject& part = engine.CreateGameObject("Part", &block.transform());
+        block.transform().localPosition = {-190.f + 4.f * (i % 96), 0.f, -190.f + 4.f * (i / 96)};
+        part.transform().localPosition = {0.f, 0.5f, 0.f};
+        auto& b = part.AddComponent<BoxCollider>();
+        b.size = {1.f, 1.f, 1.f};
+        b.isTrigger = i % 3 == 0;
+    }
+    std::vector<Rigidbody*> awake;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& c = engine.CreateGameObject("Cone");
+        c.transform().localPosition = {2.f + 2.f * i, 0.25f, 2.f};
+        awake.push_back(&c.AddComponent<Rigidbody>());
+        c.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 0.4f};
+    }
+    GameObject& player = engine.CreateGameObject("Player");
+    player.transform().localPosition = {-30.f, 0.9f, -2.f};
+    player.AddComponent<Rigidbody>().isKinematic = true;
+    player.AddComponent<CapsuleCollider>().radius = 0.35f;
+    engine.EndBatch();
+    int step = 0;
+    for (auto _ : state) {
+        player.transform().localPosition.x = -30.f + 0.05f * static_cast<float>(step % 1200);
+        if (++step % 50 == 0)
+            for (Rigidbody* rb : awake)
+                rb->AddForce({0.f, 1.f, 0.f}, ForceMode::Impulse);
+        engine.Step(Time::fixedDeltaTime);
+    }
+}
+BENCHMARK(BM_StaticMapStep)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -55,4 +55,8 @@ void Collider::OnDisable() {
     if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveCollider(*this);
 }
 
+void Collider::OnDestroy() {
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->ForgetCollider(*this);
+}
+
 } // namespace shoreline

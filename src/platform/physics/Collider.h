@@ -47,6 +47,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     template <class T> static void DescribeBase(Fields<T>& f) {
         f("isTrigger", &T::isTrigger)("center", &T::center);

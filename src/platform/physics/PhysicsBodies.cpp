@@ -1,5 +1,7 @@
 // The physics world's bodies: keeps Bullet's objects in step with the scene's colliders and rigidbodies,
-// and moves poses between transforms and bodies around each step.
+// and moves poses between transforms and bodies around each step. A collider or body switched off keeps
+// its Bullet objects, so a pooled object taken out again only goes back into the world.
+#include "platform/object/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
@@ -22,9 +24,54 @@ bool PoseChanged(const glm::vec3& p, const glm::quat& q, const glm::vec3& lastP,
     return std::abs(glm::dot(q, lastQ)) < 1.f - 1e-7f;
 }
 
+bool SameGeometry(const ColliderGeometry& a, const ColliderGeometry& b) {
+    return a.shape == b.shape && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height &&
+           a.direction == b.direction;
+}
+
 } // namespace
 
+// ---------------------------------------------------------------------------------------------------------
+// Pose watch
+
+void PoseWatch::Take(const Transform& t) {
+    depth = 0;
+    for (const Transform* at = &t; at; at = at->parent()) {
+        if (depth == kDepth) {
+            depth = kDepth + 1; // too deep to watch: always read
+            return;
+        }
+        levels[depth++] = {at, at->parent(), at->localPosition, at->localRotation, at->localScale};
+    }
+}
+
+bool PoseWatch::Unchanged() const {
+    if (depth == 0 || depth > kDepth) return false;
+    // Level i + 1 is only read once level i still has it as its parent, so no pointer here is stale.
+    for (int i = 0; i < depth; ++i) {
+        const Level& l = levels[i];
+        if (l.t->parent() != l.parent || l.t->localPosition != l.position || l.t->localRotation != l.rotation ||
+            l.t->localScale != l.scale)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Records
+
 int PhysicsWorld::Impl::AddCollider(Collider& c) {
+    if (c.m_physicsId >= 0) {
+        ColliderRecord& rec = colliders[c.m_physicsId];
+        if (rec.alive) return c.m_physicsId;
+        if (rec.parked && rec.collider == &c) {
+            rec.parked = false;
+            rec.alive = true;
+            rec.body = -1;
+            MarkColliderDirty(c.m_physicsId);
+            return c.m_physicsId;
+        }
+    }
     int id;
     if (!freeColliders.empty()) {
         id = freeColliders.back();
@@ -38,7 +85,10 @@ int PhysicsWorld::Impl::AddCollider(Collider& c) {
     rec.handle = c.handle();
     rec.body = -1;
     rec.alive = true;
+    rec.parked = false;
     rec.dirty = false;
+    rec.watch = {};
+    c.m_physicsId = id;
     MarkColliderDirty(id);
     return id;
 }
@@ -57,70 +107,97 @@ void PhysicsWorld::Impl::MarkBodyDirty(int id) {
     dirtyBodies.push_back(id);
 }
 
-void PhysicsWorld::Impl::RemoveOwnObject(ColliderRecord& rec) {
-    if (!rec.object) return;
-    if (rec.object->getBroadphaseHandle()) world.removeCollisionObject(rec.object.get());
-    rec.object.reset();
+void PhysicsWorld::Impl::TakeOut(ColliderRecord& rec) {
+    if (rec.object && rec.object->getBroadphaseHandle()) world.removeCollisionObject(rec.object.get());
 }
 
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     const int id = c.m_physicsId;
-    if (id < 0) return;
-    c.m_physicsId = -1;
+    if (id < 0 || !colliders[id].alive) return;
     ColliderRecord& rec = colliders[id];
     rec.alive = false;
-    rec.collider = nullptr;
-    RemoveOwnObject(rec);
+    rec.parked = true;
+    rec.dirty = false;
+    TakeOut(rec);
     if (rec.body >= 0) {
         BodyRecord& b = bodies[rec.body];
         std::erase(b.members, id);
         MarkBodyDirty(rec.body);
         rec.body = -1;
     }
+    SendExits(rec);
+}
+
+void PhysicsWorld::Impl::ForgetCollider(Collider& c) {
+    RemoveCollider(c);
+    const int id = c.m_physicsId;
+    if (id < 0) return;
+    c.m_physicsId = -1;
+    ColliderRecord& rec = colliders[id];
+    rec.parked = false;
+    rec.collider = nullptr;
     // The shape may still sit in a body's compound until the next flush rebuilds it.
     deadColliders.push_back(id);
-    SendExits(c);
 }
 
 int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
-    int id;
-    if (!freeBodies.empty()) {
-        id = freeBodies.back();
-        freeBodies.pop_back();
+    int id = rb.m_physicsId;
+    if (id >= 0 && bodies[id].alive) return id;
+    if (id >= 0 && bodies[id].parked && bodies[id].rb == &rb) {
+        bodies[id].parked = false;
     } else {
-        id = static_cast<int>(bodies.size());
-        bodies.emplace_back();
+        if (!freeBodies.empty()) {
+            id = freeBodies.back();
+            freeBodies.pop_back();
+        } else {
+            id = static_cast<int>(bodies.size());
+            bodies.emplace_back();
+        }
+        bodies[id] = BodyRecord{};
+        bodies[id].rb = &rb;
+        bodies[id].handle = rb.handle();
     }
     BodyRecord& b = bodies[id];
-    b = BodyRecord{};
-    b.rb = &rb;
-    b.handle = rb.handle();
     b.alive = true;
+    b.fresh = true;
     b.kinematic = rb.isKinematic;
+    b.watch = {};
     rb.m_physicsId = id;
     MarkBodyDirty(id);
     // Colliders below may have been static or belonged to a body further up.
-    std::vector<Collider*> below;
-    rb.gameObject().GetComponentsInChildren<Collider>(below, true);
-    for (Collider* c : below)
+    scratchColliders.clear();
+    rb.gameObject().GetComponentsInChildren<Collider>(scratchColliders, true);
+    for (Collider* c : scratchColliders)
         if (c->m_physicsId >= 0) MarkColliderDirty(c->m_physicsId);
     return id;
 }
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     const int id = rb.m_physicsId;
-    if (id < 0) return;
-    rb.m_physicsId = -1;
+    if (id < 0 || !bodies[id].alive) return;
     BodyRecord& b = bodies[id];
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
     for (int m : b.members) {
         ColliderRecord& rec = colliders[m];
-        RemoveOwnObject(rec);
+        TakeOut(rec);
         rec.body = -1;
         MarkColliderDirty(m);
     }
-    b = BodyRecord{};
+    b.members.clear();
+    b.triggers.clear();
+    b.alive = false;
+    b.parked = true;
+    b.dirty = false;
+    b.hasMovePosition = b.hasMoveRotation = false;
+}
+
+void PhysicsWorld::Impl::ForgetBody(Rigidbody& rb) {
+    RemoveBody(rb);
+    const int id = rb.m_physicsId;
+    if (id < 0) return;
+    rb.m_physicsId = -1;
+    bodies[id] = BodyRecord{};
     freeBodies.push_back(id);
 }
 
@@ -155,7 +232,7 @@ void PhysicsWorld::Impl::Flush() {
             if (nb >= 0) bodies[nb].members.push_back(id);
         }
         if (nb >= 0) {
-            RemoveOwnObject(rec);
+            TakeOut(rec);
             MarkBodyDirty(nb);
         } else {
             BuildStatic(id);
@@ -169,7 +246,7 @@ void PhysicsWorld::Impl::Flush() {
     dirtyBodies.clear();
     for (int id : deadColliders) {
         ColliderRecord& rec = colliders[id];
-        if (rec.alive) continue;
+        if (rec.alive || rec.parked) continue;
         rec.shape.reset();
         rec.object.reset();
         freeColliders.push_back(id);
@@ -177,8 +254,14 @@ void PhysicsWorld::Impl::Flush() {
     deadColliders.clear();
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Shapes and world objects
+
 void PhysicsWorld::Impl::BuildShape(ColliderRecord& rec) {
     const ColliderGeometry g = rec.collider->Geometry();
+    if (rec.shape && SameGeometry(g, rec.geometry)) return;
+    rec.geometry = g;
+    rec.shapeSerial = ++shapeSerials;
     switch (g.shape) {
     case ColliderShape::Box: {
         const btVector3 half = ToBt(glm::max(g.halfExtents, glm::vec3(1e-3f)));
@@ -207,21 +290,39 @@ void PhysicsWorld::Impl::BuildShape(ColliderRecord& rec) {
 
 void PhysicsWorld::Impl::BuildStatic(int id) {
     ColliderRecord& rec = colliders[id];
-    RemoveOwnObject(rec);
+    TakeOut(rec);
     BuildShape(rec);
-    auto obj = std::make_unique<btCollisionObject>();
-    obj->setCollisionShape(rec.shape.get());
+    if (!rec.object) rec.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& obj = *rec.object;
+    obj.setCollisionShape(rec.shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    obj->setCollisionFlags(flags);
-    obj->setUserIndex(id);
-    obj->setUserIndex2(-1);
+    obj.setCollisionFlags(flags);
+    obj.setUserIndex(id);
+    obj.setUserIndex2(-1);
     rec.collider->GetWorldFrame(rec.lastPos, rec.lastRot);
-    obj->setWorldTransform(PoseOf(rec.lastPos, rec.lastRot));
+    rec.watch.Take(rec.collider->transform());
+    obj.setWorldTransform(PoseOf(rec.lastPos, rec.lastRot));
+    obj.setInterpolationWorldTransform(obj.getWorldTransform());
     // Static objects sleep so that pairs with sleeping bodies cost nothing.
-    obj->setActivationState(ISLAND_SLEEPING);
-    world.addCollisionObject(obj.get(), GroupOf(rec.layer), MaskOf(rec.layer));
-    rec.object = std::move(obj);
+    obj.forceActivationState(ISLAND_SLEEPING);
+    world.addCollisionObject(&obj, GroupOf(rec.layer), MaskOf(rec.layer));
+}
+
+void PhysicsWorld::Impl::AddBodyTrigger(int bodyId, int colliderId) {
+    ColliderRecord& rec = colliders[colliderId];
+    BuildShape(rec);
+    if (!rec.object) rec.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& obj = *rec.object;
+    obj.setCollisionShape(rec.shape.get());
+    obj.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    obj.setUserIndex(colliderId);
+    obj.setUserIndex2(bodyId);
+    rec.collider->GetWorldFrame(rec.lastPos, rec.lastRot);
+    obj.setWorldTransform(PoseOf(rec.lastPos, rec.lastRot));
+    obj.setInterpolationWorldTransform(obj.getWorldTransform());
+    obj.forceActivationState(DISABLE_DEACTIVATION);
+    world.addCollisionObject(&obj, GroupOf(rec.layer), MaskOf(rec.layer));
 }
 
 void PhysicsWorld::Impl::ConfigureBody(BodyRecord& b) {
@@ -264,17 +365,77 @@ void PhysicsWorld::Impl::ConfigureBody(BodyRecord& b) {
     body.updateInertiaTensor();
 }
 
+// The body's collision shape for its current solids: one solid's own shape, a compound of several (kept
+// when its children are the same as last time), or an empty shape. Sets the body frame `com`.
+btCollisionShape* PhysicsWorld::Impl::BodyShape(BodyRecord& b, const glm::vec3& p, const glm::quat& q) {
+    const glm::quat qi = glm::inverse(q);
+    glm::vec3 comPos(0.f);
+    glm::quat comRot(1.f, 0.f, 0.f, 0.f);
+    btCollisionShape* shape = nullptr;
+    if (b.solids.size() == 1) {
+        ColliderRecord& rec = colliders[b.solids[0]];
+        BuildShape(rec);
+        glm::vec3 cp;
+        glm::quat cq;
+        rec.collider->GetWorldFrame(cp, cq);
+        comPos = qi * (cp - p);
+        comRot = qi * cq;
+        shape = rec.shape.get();
+    } else if (b.solids.size() > 1) {
+        scratchLocals.clear();
+        for (int s : b.solids) {
+            ColliderRecord& rec = colliders[s];
+            BuildShape(rec);
+            glm::vec3 cp;
+            glm::quat cq;
+            rec.collider->GetWorldFrame(cp, cq);
+            scratchLocals.push_back(PoseOf(qi * (cp - p), qi * cq));
+            comPos += ToGlm(scratchLocals.back().getOrigin());
+        }
+        comPos /= static_cast<float>(b.solids.size());
+        bool same = b.compound && b.compoundChildren.size() == b.solids.size();
+        for (size_t i = 0; same && i < b.solids.size(); ++i) {
+            const CompoundChild& c = b.compoundChildren[i];
+            same = c.collider == b.solids[i] && c.shapeSerial == colliders[b.solids[i]].shapeSerial &&
+                   c.local == scratchLocals[i];
+        }
+        if (!same) {
+            // The previous compound, if any, goes only now: the body held it until here.
+            b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+            b.compoundChildren.clear();
+            for (size_t i = 0; i < b.solids.size(); ++i) {
+                btTransform child = scratchLocals[i];
+                child.setOrigin(child.getOrigin() - ToBt(comPos));
+                b.compound->addChildShape(child, colliders[b.solids[i]].shape.get());
+                b.compoundChildren.push_back({b.solids[i], colliders[b.solids[i]].shapeSerial, scratchLocals[i]});
+            }
+        }
+        shape = b.compound.get();
+    } else {
+        if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+        shape = b.empty.get();
+    }
+    if (b.solids.size() <= 1) {
+        b.compound.reset();
+        b.compoundChildren.clear();
+    }
+    b.com = PoseOf(comPos, comRot);
+    return shape;
+}
+
 void PhysicsWorld::Impl::RebuildBody(int id) {
     BodyRecord& b = bodies[id];
     b.dirty = false;
     Rigidbody& rb = *b.rb;
     const bool wasKinematic = b.kinematic;
     const bool existed = b.body != nullptr;
-    const bool wasSleeping = existed && b.body->getActivationState() == ISLAND_SLEEPING;
+    const bool fresh = b.fresh || !existed;
+    b.fresh = false;
+    const bool wasSleeping = !fresh && b.body->getActivationState() == ISLAND_SLEEPING;
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
     for (int t : b.triggers)
-        RemoveOwnObject(colliders[t]);
+        TakeOut(colliders[t]);
     b.solids.clear();
     b.triggers.clear();
     for (int m : b.members) {
@@ -286,52 +447,14 @@ void PhysicsWorld::Impl::RebuildBody(int id) {
     const Transform& t = rb.transform();
     const glm::vec3 p = t.position();
     const glm::quat q = t.rotation();
-    const glm::quat qi = glm::inverse(q);
-    btCollisionShape* shape = nullptr;
-    std::unique_ptr<btCompoundShape> compound;
-    glm::vec3 comPos(0.f);
-    glm::quat comRot(1.f, 0.f, 0.f, 0.f);
-    if (b.solids.size() == 1) {
-        ColliderRecord& rec = colliders[b.solids[0]];
-        BuildShape(rec);
-        glm::vec3 cp;
-        glm::quat cq;
-        rec.collider->GetWorldFrame(cp, cq);
-        comPos = qi * (cp - p);
-        comRot = qi * cq;
-        shape = rec.shape.get();
-    } else if (b.solids.size() > 1) {
-        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
-        std::vector<btTransform> locals;
-        for (int s : b.solids) {
-            ColliderRecord& rec = colliders[s];
-            BuildShape(rec);
-            glm::vec3 cp;
-            glm::quat cq;
-            rec.collider->GetWorldFrame(cp, cq);
-            locals.push_back(PoseOf(qi * (cp - p), qi * cq));
-            comPos += ToGlm(locals.back().getOrigin());
-        }
-        comPos /= static_cast<float>(b.solids.size());
-        for (size_t i = 0; i < b.solids.size(); ++i) {
-            btTransform child = locals[i];
-            child.setOrigin(child.getOrigin() - ToBt(comPos));
-            compound->addChildShape(child, colliders[b.solids[i]].shape.get());
-        }
-        shape = compound.get();
-    } else {
-        if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
-        shape = b.empty.get();
-    }
-    b.com = PoseOf(comPos, comRot);
-
+    // A single solid's shape is the body's own until replaced; swap it in before the old one can go.
+    btCollisionShape* shape = BodyShape(b, p, q);
     if (!existed) {
         btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, shape);
         b.body = std::make_unique<btRigidBody>(info);
     } else {
         b.body->setCollisionShape(shape);
     }
-    b.compound = std::move(compound); // the previous compound, if any, goes only now
     btRigidBody& body = *b.body;
     body.setUserIndex(-1);
     body.setUserIndex2(id);
@@ -339,8 +462,9 @@ void PhysicsWorld::Impl::RebuildBody(int id) {
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
     ConfigureBody(b);
-    if (b.kinematic || (existed && wasKinematic)) {
-        // Kinematic bodies carry the speed of their transform; a body made dynamic starts at rest.
+    if (fresh || b.kinematic || wasKinematic) {
+        // Kinematic bodies carry the speed of their transform; a body made dynamic, or back from the
+        // park, starts at rest.
         body.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
         body.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
         body.setInterpolationLinearVelocity(btVector3(0.f, 0.f, 0.f));
@@ -364,30 +488,18 @@ void PhysicsWorld::Impl::RebuildBody(int id) {
     }
     b.lastPos = p;
     b.lastRot = q;
+    b.watch.Take(t);
 
-    for (int tId : b.triggers) {
-        ColliderRecord& rec = colliders[tId];
-        BuildShape(rec);
-        auto obj = std::make_unique<btCollisionObject>();
-        obj->setCollisionShape(rec.shape.get());
-        obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
-                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        obj->setUserIndex(tId);
-        obj->setUserIndex2(id);
-        rec.collider->GetWorldFrame(rec.lastPos, rec.lastRot);
-        obj->setWorldTransform(PoseOf(rec.lastPos, rec.lastRot));
-        obj->forceActivationState(DISABLE_DEACTIVATION);
-        world.addCollisionObject(obj.get(), GroupOf(rec.layer), MaskOf(rec.layer));
-        rec.object = std::move(obj);
-    }
+    for (int tId : b.triggers)
+        AddBodyTrigger(id, tId);
 }
 
 BodyRecord* PhysicsWorld::Impl::RecordOf(const Rigidbody& rb) {
-    if (rb.m_physicsId < 0) return nullptr;
+    if (rb.m_physicsId < 0 || !bodies[rb.m_physicsId].alive) return nullptr;
     if (bodies[rb.m_physicsId].dirty) Flush();
     if (rb.m_physicsId < 0) return nullptr;
     BodyRecord& b = bodies[rb.m_physicsId];
-    return b.body ? &b : nullptr;
+    return b.alive && b.body ? &b : nullptr;
 }
 
 btRigidBody* PhysicsWorld::Impl::BodyOf(const Rigidbody& rb) {
@@ -395,14 +507,28 @@ btRigidBody* PhysicsWorld::Impl::BodyOf(const Rigidbody& rb) {
     return b ? b->body.get() : nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Stepping
+
 void PhysicsWorld::Impl::PreStep(float dt) {
+    (void)dt;
     for (BodyRecord& b : bodies) {
         if (!b.alive || !b.inWorld) continue;
         btRigidBody& body = *b.body;
+        const bool moved = b.hasMovePosition || b.hasMoveRotation;
+        if (!b.kinematic && !moved && b.watch.Unchanged()) {
+            // Not placed by hand since the last step: only its riding triggers may need to follow it.
+            if (body.isActive())
+                for (int tId : b.triggers) {
+                    ColliderRecord& rec = colliders[tId];
+                    rec.collider->GetWorldFrame(rec.lastPos, rec.lastRot);
+                    rec.object->setWorldTransform(PoseOf(rec.lastPos, rec.lastRot));
+                }
+            continue;
+        }
         Transform& t = b.rb->transform();
         if (b.hasMovePosition) t.SetPosition(b.movePosition);
         if (b.hasMoveRotation) t.SetRotation(b.moveRotation);
-        const bool moved = b.hasMovePosition || b.hasMoveRotation;
         b.hasMovePosition = b.hasMoveRotation = false;
         if (b.kinematic) {
             // Bullet derives the kinematic velocity from the previous pose, so only the target is set.
@@ -419,6 +545,7 @@ void PhysicsWorld::Impl::PreStep(float dt) {
                 b.lastPos = p;
                 b.lastRot = q;
             }
+            b.watch.Take(t);
         }
         if (b.kinematic || body.isActive())
             for (int tId : b.triggers) {
@@ -427,12 +554,12 @@ void PhysicsWorld::Impl::PreStep(float dt) {
                 rec.object->setWorldTransform(PoseOf(rec.lastPos, rec.lastRot));
             }
     }
-    (void)dt;
     for (ColliderRecord& rec : colliders) {
-        if (!rec.alive || rec.body >= 0 || !rec.object) continue;
+        if (!rec.alive || rec.body >= 0 || !rec.object || rec.watch.Unchanged()) continue;
         glm::vec3 p;
         glm::quat q;
         rec.collider->GetWorldFrame(p, q);
+        rec.watch.Take(rec.collider->transform());
         if (!PoseChanged(p, q, rec.lastPos, rec.lastRot)) continue;
         rec.lastPos = p;
         rec.lastRot = q;
@@ -450,6 +577,8 @@ void PhysicsWorld::Impl::PostStep() {
         b.lastRot = glm::normalize(ToGlm(pose.getRotation()));
         t.SetPosition(b.lastPos);
         t.SetRotation(b.lastRot);
+        // Our own write is not a hand placement.
+        b.watch.Take(t);
     }
 }
 

@@ -74,6 +74,12 @@ void PhysicsWorld::Impl::TriggerPass() {
             ++i, ++j;
     }
     pairs.swap(current);
+    for (const TriggerEvent& ev : events) {
+        if (ev.enter)
+            Link(ev.pair);
+        else
+            Unlink(ev.pair);
+    }
     // Handlers may add, disable or destroy colliders: events are settled before any is delivered.
     const size_t count = events.size();
     for (dispatchCursor = 0; dispatchCursor < count; ++dispatchCursor) {
@@ -97,19 +103,20 @@ void PhysicsWorld::Impl::Deliver(const TriggerPair& p, bool enter) {
 }
 
 void PhysicsWorld::Impl::DeliverTo(Collider& self, Collider& other, bool enter) {
-    if (deliverDepth >= static_cast<int>(receiverStack.size())) receiverStack.emplace_back();
-    std::vector<Handle>& receivers = receiverStack[deliverDepth];
-    receivers.clear();
+    // By index: a handler may go a level deeper and grow the stack under us.
+    const int depth = deliverDepth;
+    if (depth >= static_cast<int>(receiverStack.size())) receiverStack.emplace_back();
+    receiverStack[depth].clear();
     GameObject& own = self.gameObject();
     for (auto& c : own.components())
-        receivers.push_back(c->handle());
+        receiverStack[depth].push_back(c->handle());
     if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &own)
         for (auto& c : rb->gameObject().components())
-            receivers.push_back(c->handle());
+            receiverStack[depth].push_back(c->handle());
     const Handle otherHandle = other.handle();
     ++deliverDepth;
-    for (size_t i = 0; i < receivers.size(); ++i) {
-        auto* c = static_cast<Component*>(ObjectSlots::Resolve(receivers[i]));
+    for (size_t i = 0; i < receiverStack[depth].size(); ++i) {
+        auto* c = static_cast<Component*>(ObjectSlots::Resolve(receiverStack[depth][i]));
         auto* o = static_cast<Collider*>(ObjectSlots::Resolve(otherHandle));
         if (!c || !o) continue;
         if (enter)
@@ -120,14 +127,41 @@ void PhysicsWorld::Impl::DeliverTo(Collider& self, Collider& other, bool enter) 
     --deliverDepth;
 }
 
-void PhysicsWorld::Impl::SendExits(Collider& c) {
-    const uint64_t k = Key(c.handle());
-    std::vector<TriggerPair> gone;
-    for (const TriggerPair& p : pairs)
-        if (p.a == k || p.b == k) gone.push_back(p);
-    if (gone.empty()) return;
-    std::erase_if(pairs, [k](const TriggerPair& p) { return p.a == k || p.b == k; });
-    for (const TriggerPair& p : gone) {
+ColliderRecord* PhysicsWorld::Impl::RecordOfKey(uint64_t key) {
+    const Collider* c = ResolveCollider(key);
+    return c && c->m_physicsId >= 0 ? &colliders[c->m_physicsId] : nullptr;
+}
+
+void PhysicsWorld::Impl::Link(const TriggerPair& p) {
+    if (ColliderRecord* a = RecordOfKey(p.a)) a->partners.push_back(p.b);
+    if (ColliderRecord* b = RecordOfKey(p.b)) b->partners.push_back(p.a);
+}
+
+void PhysicsWorld::Impl::Unlink(const TriggerPair& p) {
+    if (ColliderRecord* a = RecordOfKey(p.a)) std::erase(a->partners, p.b);
+    if (ColliderRecord* b = RecordOfKey(p.b)) std::erase(b->partners, p.a);
+}
+
+// Only this collider's own pairs are touched, found through its partner list.
+void PhysicsWorld::Impl::SendExits(ColliderRecord& rec) {
+    if (rec.partners.empty()) return;
+    const uint64_t k = Key(rec.handle);
+    const int depth = exitDepth;
+    if (depth >= static_cast<int>(exitStack.size())) exitStack.emplace_back();
+    exitStack[depth].assign(rec.partners.begin(), rec.partners.end());
+    rec.partners.clear();
+    // In pair order, as the pairs are kept.
+    std::sort(exitStack[depth].begin(), exitStack[depth].end());
+    for (uint64_t other : exitStack[depth]) {
+        const TriggerPair p = other < k ? TriggerPair{other, k} : TriggerPair{k, other};
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), p);
+        if (it != pairs.end() && *it == p) pairs.erase(it);
+        if (ColliderRecord* o = RecordOfKey(other)) std::erase(o->partners, k);
+    }
+    ++exitDepth;
+    for (size_t g = 0; g < exitStack[depth].size(); ++g) {
+        const uint64_t other = exitStack[depth][g];
+        const TriggerPair p = other < k ? TriggerPair{other, k} : TriggerPair{k, other};
         // A pair whose enter is still waiting in this step's dispatch was never heard: drop both.
         bool pendingEnter = false;
         if (dispatchCursor != kNotDispatching)
@@ -138,6 +172,7 @@ void PhysicsWorld::Impl::SendExits(Collider& c) {
                 }
         if (!pendingEnter) Deliver(p, false);
     }
+    --exitDepth;
 }
 
 size_t PhysicsWorld::triggerPairCount() const { return m_impl->pairs.size(); }

@@ -51,6 +51,9 @@ PhysicsWorld::Impl::Impl() {
     receiverStack.resize(4);
     for (auto& r : receiverStack)
         r.reserve(16);
+    exitStack.resize(4);
+    for (auto& e : exitStack)
+        e.reserve(16);
     pairs.reserve(256);
     current.reserve(256);
     events.reserve(64);
@@ -124,17 +127,15 @@ void PhysicsWorld::ResetLayerCollisions() {
     }
 }
 
-void PhysicsWorld::AddCollider(Collider& c) {
-    if (c.m_physicsId < 0) c.m_physicsId = m_impl->AddCollider(c);
-}
+void PhysicsWorld::AddCollider(Collider& c) { m_impl->AddCollider(c); }
 void PhysicsWorld::RemoveCollider(Collider& c) { m_impl->RemoveCollider(c); }
+void PhysicsWorld::ForgetCollider(Collider& c) { m_impl->ForgetCollider(c); }
 void PhysicsWorld::RefreshCollider(Collider& c) {
     if (c.m_physicsId >= 0) m_impl->MarkColliderDirty(c.m_physicsId);
 }
-void PhysicsWorld::AddBody(Rigidbody& rb) {
-    if (rb.m_physicsId < 0) m_impl->AddBody(rb);
-}
+void PhysicsWorld::AddBody(Rigidbody& rb) { m_impl->AddBody(rb); }
 void PhysicsWorld::RemoveBody(Rigidbody& rb) { m_impl->RemoveBody(rb); }
+void PhysicsWorld::ForgetBody(Rigidbody& rb) { m_impl->ForgetBody(rb); }
 void PhysicsWorld::RefreshBody(Rigidbody& rb) {
     if (rb.m_physicsId >= 0) m_impl->MarkBodyDirty(rb.m_physicsId);
 }

@@ -55,12 +55,15 @@ public:
     // Whether the two colliders are currently inside each other as a trigger pair.
     bool AreTriggerPairOverlapping(const Collider& a, const Collider& b) const;
 
-    // Component side.
+    // Component side. Remove keeps what was built for the component, so that adding it again (a pooled
+    // object taken out) only puts it back into the world; Forget, when it is destroyed, lets that go.
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
+    void ForgetCollider(Collider& c);
     void RefreshCollider(Collider& c);
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
+    void ForgetBody(Rigidbody& rb);
     void RefreshBody(Rigidbody& rb);
     // Applies pending additions and removals now; ray casts and body queries call it.
     void Flush();

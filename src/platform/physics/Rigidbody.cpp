@@ -23,7 +23,7 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::OnDestroy() {
-    if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveBody(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->ForgetBody(*this);
 }
 
 void Rigidbody::Refresh() {

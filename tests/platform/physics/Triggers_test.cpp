@@ -328,5 +328,42 @@ TEST_F(PhysicsScene, HandlerDestroyingTheOtherSideLeavesNoDanglingCall) {
     EXPECT_EQ(world().triggerPairCount(), 0u);
 }
 
+// A static zone is moved only through its parents: moving a parent, reparenting it, and moving a parent
+// deeper up than the pose check keeps all reach the physics world at the next step.
+TEST_F(PhysicsScene, StaticZoneFollowsWhateverMovesItsParents) {
+    GameObject& block = Object("Block", {});
+    GameObject& zone = Object("Zone", {0.f, 0.f, 0.f}, 0, &block.transform());
+    AddBox(zone, {1.f, 1.f, 1.f}, true);
+    TriggerRecorder& zoneLog = Record(zone);
+    GameObject& mover = Object("Mover", {5.f, 0.f, 0.f});
+    AddBody(mover, BodyKind::Kinematic);
+    AddBox(mover, {0.5f, 0.5f, 0.5f});
+    Steps(2);
+    ASSERT_EQ(zoneLog.enters, 0);
+
+    block.transform().localPosition.x = 5.f;
+    Steps(1);
+    EXPECT_EQ(zoneLog.enters, 1) << "the block's move carried the zone onto the mover";
+
+    // Five levels up, past what the check keeps of a chain.
+    Transform* top = nullptr;
+    Transform* at = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        GameObject& level = Object("Level" + std::to_string(i), {}, 0, at);
+        if (!top) top = &level.transform();
+        at = &level.transform();
+    }
+    zone.transform().SetParent(at, false);
+    Steps(1);
+    EXPECT_EQ(zoneLog.exits, 1) << "a new parent at the origin took the zone away";
+
+    top->localPosition.x = 5.f;
+    Steps(1);
+    EXPECT_EQ(zoneLog.enters, 2);
+    top->localPosition.x = 0.f;
+    Steps(1);
+    EXPECT_EQ(zoneLog.exits, 2);
+}
+
 } // namespace
 } // namespace shoreline::test
