@@ -152,10 +152,15 @@ void PhysicsWorld::Impl::SendExits(ColliderRecord& rec) {
     rec.partners.clear();
     // In pair order, as the pairs are kept.
     std::sort(exitStack[depth].begin(), exitStack[depth].end());
+    // A few pairs are found by search; a zone full of cones is cut out in one pass.
+    const bool onePass = exitStack[depth].size() > 4;
+    if (onePass) std::erase_if(pairs, [k](const TriggerPair& p) { return p.a == k || p.b == k; });
     for (uint64_t other : exitStack[depth]) {
-        const TriggerPair p = other < k ? TriggerPair{other, k} : TriggerPair{k, other};
-        auto it = std::lower_bound(pairs.begin(), pairs.end(), p);
-        if (it != pairs.end() && *it == p) pairs.erase(it);
+        if (!onePass) {
+            const TriggerPair p = other < k ? TriggerPair{other, k} : TriggerPair{k, other};
+            auto it = std::lower_bound(pairs.begin(), pairs.end(), p);
+            if (it != pairs.end() && *it == p) pairs.erase(it);
+        }
         if (ColliderRecord* o = RecordOfKey(other)) std::erase(o->partners, k);
     }
     ++exitDepth;
