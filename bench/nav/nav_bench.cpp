@@ -87,8 +87,10 @@ BENCHMARK(BM_ColdBuild)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Arg: worker threads, as for the cold build.
 void BM_RebuildAfterBlockOpens(benchmark::State& state) {
     BenchMap map;
+    map.World().buildThreads = int(state.range(0));
     int tiles = 0;
     for (auto _ : state) {
         map.block->SetActive(true);
@@ -100,8 +102,11 @@ void BM_RebuildAfterBlockOpens(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["tiles"] = tiles;
+    state.counters["threads"] = map.surface->lastBuild().threads;
 }
 BENCHMARK(BM_RebuildAfterBlockOpens)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

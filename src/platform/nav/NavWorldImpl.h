@@ -2,6 +2,7 @@
 // that lets a rebuild touch only changed tiles. Internal to the navigation module.
 #pragma once
 
+#include "platform/nav/NavBuildPool.h"
 #include "platform/nav/NavTileBuilder.h"
 #include "platform/nav/NavTileCacheHooks.h"
 #include "platform/nav/NavigationWorld.h"
@@ -13,6 +14,7 @@
 #include <DetourTileCache.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct NavigationWorld::Impl {
     void RemoveTilesAt(int tx, int ty);
     void ClearTiles();
     bool HasTiles() const { return !tiles.empty(); }
+
+    // Build stages, in order: which tiles each box reaches, which tiles changed, their rasterising on the
+    // worker pool, the swap into Detour, and the obstacle cuts of replaced tiles.
+    void GatherBoxes(const std::vector<NavInputBox>& boxes);
+    void DiffTiles(const std::vector<NavInputBox>& boxes);
+    void RasteriseTiles(const std::vector<NavInputBox>& boxes, int requestedThreads);
+    void CommitTiles();
+    void RecarveObstacles();
+    int TileOf(float v) const;
 
     // Obstacles.
     void SyncObstacle(NavMeshObstacle& obstacle, bool force);
@@ -93,7 +104,13 @@ struct NavigationWorld::Impl {
     std::vector<BoxInfo> boxInfo;
     std::unordered_map<uint64_t, std::vector<int>> tileBoxes;
     std::vector<uint64_t> dirty;
+    std::vector<uint64_t> dirtyHashes; // what each dirty tile's input hashes to
     std::vector<uint64_t> removed;
+    uint64_t settingsHash = 0;
+    std::vector<std::vector<NavLayerBlob>> results; // per dirty tile
+    std::vector<char> resultOk;
+    NavBuildPool pool;
+    std::vector<std::unique_ptr<NavTileBuilder>> builders; // one per worker, for the current settings
 };
 
 inline uint64_t NavTileKey(int tx, int ty) { return (uint64_t(uint32_t(tx)) << 32) | uint32_t(ty); }

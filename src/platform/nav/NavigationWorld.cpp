@@ -12,7 +12,6 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -24,12 +23,11 @@ namespace shoreline {
 
 namespace {
 
-// Room for a map a few hundred metres across at the default tile size; refs stay 32-bit.
-constexpr int kMaxTiles = 4096;
-constexpr int kMaxPolysPerTile = 1024;
-constexpr int kMaxObstacles = 256;
-constexpr int kQueryNodes = 4096;
-constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxTiles = NavLimits::kMaxTiles;
+constexpr int kMaxPolysPerTile = NavLimits::kMaxPolysPerTile;
+constexpr int kMaxObstacles = NavLimits::kMaxObstacles;
+constexpr int kQueryNodes = NavLimits::kQueryNodes;
+constexpr int kMaxPathPolys = NavLimits::kMaxPathPolys;
 constexpr float kQueryExtents[3] = {2.f, 4.f, 2.f};
 
 uint64_t Mix(uint64_t h, uint64_t v) {
@@ -112,6 +110,8 @@ bool NavigationWorld::Impl::EnsureConfigured(const NavBuildSettings& s) {
     DestroyDetour();
     settings = s;
     config = NavTileConfig::From(s);
+    settingsHash = SettingsHash(s);
+    builders.clear(); // they carry the old settings
 
     navMesh = dtAllocNavMesh();
     dtNavMeshParams np;
@@ -247,6 +247,165 @@ void NavigationWorld::Clear() {
 bool NavigationWorld::HasSurface() const { return m_impl->configured && m_impl->HasTiles(); }
 const NavBuildStats& NavigationWorld::lastBuild() const { return m_impl->stats; }
 
+// ---- Impl: build stages ----
+
+int NavigationWorld::Impl::TileOf(float v) const { return int(std::floor(v / config.tileWorld)); }
+
+void NavigationWorld::Impl::GatherBoxes(const std::vector<NavInputBox>& boxes) {
+    const float border = config.border * config.cs;
+    const bool bounded = settings.boundsMax.x > settings.boundsMin.x && settings.boundsMax.z > settings.boundsMin.z;
+    // Every box's world AABB and identity.
+    const int n = int(boxes.size());
+    boxInfo.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const NavInputBox& b = boxes[i];
+        const glm::mat3 r = glm::mat3_cast(glm::normalize(b.rotation));
+        const glm::vec3 h = glm::abs(b.halfExtents);
+        const glm::vec3 ext = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
+        boxInfo[i] = {b.center - ext, b.center + ext, BoxHash(b)};
+    }
+    // Tiles exist where walkable ground reaches into them; each gets every box within its border.
+    tileBoxes.clear();
+    for (int i = 0; i < n; ++i) {
+        if (!boxes[i].walkable) continue;
+        glm::vec3 lo = boxInfo[i].lo, hi = boxInfo[i].hi;
+        if (bounded) {
+            lo = glm::max(lo, settings.boundsMin);
+            hi = glm::min(hi, settings.boundsMax);
+            if (lo.x > hi.x || lo.z > hi.z) continue;
+        }
+        for (int ty = TileOf(lo.z); ty <= TileOf(hi.z); ++ty)
+            for (int tx = TileOf(lo.x); tx <= TileOf(hi.x); ++tx)
+                tileBoxes[NavTileKey(tx, ty)];
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < n; ++i) {
+            if (boxes[i].walkable != (pass == 0)) continue;
+            const BoxInfo& bi = boxInfo[i];
+            for (int ty = TileOf(bi.lo.z - border); ty <= TileOf(bi.hi.z + border); ++ty)
+                for (int tx = TileOf(bi.lo.x - border); tx <= TileOf(bi.hi.x + border); ++tx) {
+                    auto it = tileBoxes.find(NavTileKey(tx, ty));
+                    if (it != tileBoxes.end()) it->second.push_back(i);
+                }
+        }
+    }
+}
+
+void NavigationWorld::Impl::DiffTiles(const std::vector<NavInputBox>& boxes) {
+    dirty.clear();
+    dirtyHashes.clear();
+    removed.clear();
+    for (auto& [key, rec] : tiles)
+        rec.seen = false;
+    for (auto& [key, list] : tileBoxes) {
+        if (list.empty()) continue;
+        // Walkable first (see NavTileBuilder::Build), then a fixed order so equal input rasterises equally.
+        std::sort(list.begin(), list.end(), [&](int a, int b) {
+            if (boxes[a].walkable != boxes[b].walkable) return boxes[a].walkable;
+            return boxInfo[a].hash < boxInfo[b].hash;
+        });
+        uint64_t h = settingsHash;
+        for (int i : list)
+            h = Mix(h, boxInfo[i].hash);
+        auto it = tiles.find(key);
+        if (it != tiles.end()) {
+            it->second.seen = true;
+            if (it->second.hash == h) {
+                ++stats.tilesKept;
+                continue;
+            }
+        }
+        dirty.push_back(key);
+    }
+    for (auto& [key, rec] : tiles)
+        if (!rec.seen) removed.push_back(key);
+    std::sort(dirty.begin(), dirty.end());
+    std::sort(removed.begin(), removed.end());
+    for (uint64_t key : dirty) {
+        uint64_t h = settingsHash;
+        for (int i : tileBoxes.find(key)->second)
+            h = Mix(h, boxInfo[i].hash);
+        dirtyHashes.push_back(h);
+    }
+}
+
+void NavigationWorld::Impl::RasteriseTiles(const std::vector<NavInputBox>& boxes, int requestedThreads) {
+    // Each tile's result lands in its own slot, so the outcome does not depend on the threads.
+    const int jobs = int(dirty.size());
+    results.resize(jobs);
+    resultOk.assign(jobs, 0);
+    int want = requestedThreads > 0
+                   ? requestedThreads
+                   : int(std::min(unsigned(NavLimits::kMaxBuildThreads), std::max(1u, std::thread::hardware_concurrency())));
+    want = std::max(1, std::min(want, (jobs + 1) / 2));
+    stats.threads = jobs > 0 ? want : 0;
+    if (jobs == 0) return;
+    while (int(builders.size()) < want)
+        builders.push_back(std::make_unique<NavTileBuilder>(config));
+    const int startedBefore = pool.started();
+    pool.Run(want, jobs, [&](int worker, int j) {
+        const std::vector<int>& list = tileBoxes.find(dirty[j])->second;
+        resultOk[j] = builders[worker]->Build(NavTileX(dirty[j]), NavTileY(dirty[j]), boxes.data(), list.data(),
+                                              int(list.size()), results[j]);
+    });
+    stats.threadsStarted = pool.started() - startedBefore;
+}
+
+void NavigationWorld::Impl::CommitTiles() {
+    // Single-threaded: Detour's containers are not shared.
+    for (uint64_t key : removed) {
+        RemoveTilesAt(NavTileX(key), NavTileY(key));
+        tiles.erase(key);
+        ++stats.tilesRemoved;
+    }
+    for (size_t j = 0; j < dirty.size(); ++j) {
+        const uint64_t key = dirty[j];
+        const int tx = NavTileX(key), ty = NavTileY(key);
+        RemoveTilesAt(tx, ty);
+        bool added = resultOk[j] != 0;
+        for (NavLayerBlob& blob : results[j]) {
+            if (added &&
+                dtStatusSucceed(tileCache->addTile(blob.data, blob.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+                blob.data = nullptr;
+            } else {
+                added = false;
+            }
+        }
+        FreeBlobs(results[j]);
+        if (added) added = dtStatusSucceed(tileCache->buildNavMeshTilesAt(tx, ty, navMesh));
+        if (!added) {
+            Log::Warn("Navigation: tile (" + std::to_string(tx) + ", " + std::to_string(ty) +
+                      ") could not be built; it is left empty");
+            RemoveTilesAt(tx, ty);
+        }
+        // A failed tile keeps hash 0 so the next build tries it again.
+        tiles[key] = {added ? dirtyHashes[j] : 0, true};
+        ++stats.tilesBuilt;
+    }
+}
+
+void NavigationWorld::Impl::RecarveObstacles() {
+    if (dirty.empty() && removed.empty()) return;
+    // Obstacle cuts are tied to the tiles they were made in: cut the replaced tiles again.
+    for (const Ref<NavMeshObstacle>& r : obstacles) {
+        NavMeshObstacle* o = r.Get();
+        if (!o || !o->m_carvedRef) continue;
+        const float reach = std::max(o->m_carvedHalf.x, o->m_carvedHalf.z) * 1.415f;
+        const int x0 = TileOf(o->m_carvedCenter.x - reach), x1 = TileOf(o->m_carvedCenter.x + reach);
+        const int y0 = TileOf(o->m_carvedCenter.z - reach), y1 = TileOf(o->m_carvedCenter.z + reach);
+        bool touched = false;
+        for (uint64_t key : dirty) {
+            const int tx = NavTileX(key), ty = NavTileY(key);
+            touched = touched || (tx >= x0 && tx <= x1 && ty >= y0 && ty <= y1);
+        }
+        if (touched) {
+            RemoveCarve(*o);
+            SyncObstacle(*o, true);
+        }
+    }
+    ++surfaceVersion;
+}
+
 const NavBuildStats& NavigationWorld::Build(const NavBuildSettings& settings,
                                             const std::vector<NavInputBox>& boxes) {
     using Clock = std::chrono::steady_clock;
@@ -257,165 +416,11 @@ const NavBuildStats& NavigationWorld::Build(const NavBuildSettings& settings,
     w.settings.boundsMin = settings.boundsMin;
     w.settings.boundsMax = settings.boundsMax;
     w.FlushTileCache();
-
-    const NavTileConfig& c = w.config;
-    const float tw = c.tileWorld;
-    const float border = c.border * c.cs;
-    const bool bounded =
-        settings.boundsMax.x > settings.boundsMin.x && settings.boundsMax.z > settings.boundsMin.z;
-    const uint64_t settingsHash = SettingsHash(settings);
-
-    // Every box's world AABB and identity.
-    const int n = int(boxes.size());
-    w.boxInfo.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const NavInputBox& b = boxes[i];
-        const glm::mat3 r = glm::mat3_cast(glm::normalize(b.rotation));
-        const glm::vec3 h = glm::abs(b.halfExtents);
-        const glm::vec3 ext = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
-        w.boxInfo[i] = {b.center - ext, b.center + ext, BoxHash(b)};
-    }
-    auto tileOf = [tw](float v) { return int(std::floor(v / tw)); };
-
-    // Tiles exist where walkable ground reaches into them; each gets every box within its border.
-    w.tileBoxes.clear();
-    for (int i = 0; i < n; ++i) {
-        if (!boxes[i].walkable) continue;
-        glm::vec3 lo = w.boxInfo[i].lo, hi = w.boxInfo[i].hi;
-        if (bounded) {
-            lo = glm::max(lo, settings.boundsMin);
-            hi = glm::min(hi, settings.boundsMax);
-            if (lo.x > hi.x || lo.z > hi.z) continue;
-        }
-        for (int ty = tileOf(lo.z); ty <= tileOf(hi.z); ++ty)
-            for (int tx = tileOf(lo.x); tx <= tileOf(hi.x); ++tx)
-                w.tileBoxes[NavTileKey(tx, ty)];
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < n; ++i) {
-            if (boxes[i].walkable != (pass == 0)) continue;
-            const Impl::BoxInfo& bi = w.boxInfo[i];
-            for (int ty = tileOf(bi.lo.z - border); ty <= tileOf(bi.hi.z + border); ++ty)
-                for (int tx = tileOf(bi.lo.x - border); tx <= tileOf(bi.hi.x + border); ++tx) {
-                    auto it = w.tileBoxes.find(NavTileKey(tx, ty));
-                    if (it != w.tileBoxes.end()) it->second.push_back(i);
-                }
-        }
-    }
-
-    // Compare each tile's input with what it was built from.
-    w.dirty.clear();
-    w.removed.clear();
-    std::vector<uint64_t> newHashes;
-    for (auto& [key, rec] : w.tiles)
-        rec.seen = false;
-    for (auto& [key, list] : w.tileBoxes) {
-        if (list.empty()) continue;
-        // Walkable first (see NavTileBuilder::Build), then a fixed order so equal input rasterises equally.
-        std::sort(list.begin(), list.end(), [&](int a, int b) {
-            if (boxes[a].walkable != boxes[b].walkable) return boxes[a].walkable;
-            return w.boxInfo[a].hash < w.boxInfo[b].hash;
-        });
-        uint64_t h = settingsHash;
-        for (int i : list)
-            h = Mix(h, w.boxInfo[i].hash);
-        auto it = w.tiles.find(key);
-        if (it != w.tiles.end()) {
-            it->second.seen = true;
-            if (it->second.hash == h) {
-                ++w.stats.tilesKept;
-                continue;
-            }
-        }
-        w.dirty.push_back(key);
-    }
-    for (auto& [key, rec] : w.tiles)
-        if (!rec.seen) w.removed.push_back(key);
-    std::sort(w.dirty.begin(), w.dirty.end());
-    std::sort(w.removed.begin(), w.removed.end());
-
-    // Rasterise the changed tiles, spread over worker threads; each tile's result lands in its own slot.
-    const int jobs = int(w.dirty.size());
-    std::vector<std::vector<NavLayerBlob>> results(jobs);
-    std::vector<char> ok(jobs, 0);
-    int threads = buildThreads > 0 ? buildThreads
-                                   : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    threads = std::max(1, std::min(threads, (jobs + 1) / 2));
-    std::atomic<int> next{0};
-    auto work = [&]() {
-        NavTileBuilder builder(c);
-        for (;;) {
-            const int j = next.fetch_add(1);
-            if (j >= jobs) break;
-            const std::vector<int>& list = w.tileBoxes.find(w.dirty[j])->second;
-            ok[j] = builder.Build(NavTileX(w.dirty[j]), NavTileY(w.dirty[j]), boxes.data(), list.data(),
-                                  int(list.size()), results[j]);
-        }
-    };
-    if (jobs > 0) {
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& t : pool)
-            t.join();
-    }
-    w.stats.threads = jobs > 0 ? threads : 0;
-
-    // Swap the tiles into the tile cache and nav mesh (single-threaded: Detour's containers are not shared).
-    for (uint64_t key : w.removed) {
-        w.RemoveTilesAt(NavTileX(key), NavTileY(key));
-        w.tiles.erase(key);
-        ++w.stats.tilesRemoved;
-    }
-    for (int j = 0; j < jobs; ++j) {
-        const uint64_t key = w.dirty[j];
-        const int tx = NavTileX(key), ty = NavTileY(key);
-        w.RemoveTilesAt(tx, ty);
-        bool added = ok[j] != 0;
-        for (NavLayerBlob& blob : results[j]) {
-            if (added && dtStatusSucceed(w.tileCache->addTile(blob.data, blob.size,
-                                                              DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
-                blob.data = nullptr;
-            } else {
-                added = false;
-            }
-        }
-        FreeBlobs(results[j]);
-        if (added) added = dtStatusSucceed(w.tileCache->buildNavMeshTilesAt(tx, ty, w.navMesh));
-        if (!added) {
-            Log::Warn("Navigation: tile (" + std::to_string(tx) + ", " + std::to_string(ty) +
-                      ") could not be built; it is left empty");
-            w.RemoveTilesAt(tx, ty);
-        }
-        // A failed tile keeps hash 0 so the next build tries it again.
-        uint64_t h = settingsHash;
-        for (int i : w.tileBoxes.find(key)->second)
-            h = Mix(h, w.boxInfo[i].hash);
-        w.tiles[key] = {added ? h : 0, true};
-        ++w.stats.tilesBuilt;
-    }
-
-    if (jobs > 0 || !w.removed.empty()) {
-        // Obstacle cuts are tied to the tiles they were made in: cut the replaced tiles again.
-        for (const Ref<NavMeshObstacle>& r : w.obstacles) {
-            NavMeshObstacle* o = r.Get();
-            if (!o || !o->m_carvedRef) continue;
-            const float reach = std::max(o->m_carvedHalf.x, o->m_carvedHalf.z) * 1.415f;
-            const int x0 = tileOf(o->m_carvedCenter.x - reach), x1 = tileOf(o->m_carvedCenter.x + reach);
-            const int y0 = tileOf(o->m_carvedCenter.z - reach), y1 = tileOf(o->m_carvedCenter.z + reach);
-            bool touched = false;
-            for (uint64_t key : w.dirty) {
-                const int tx = NavTileX(key), ty = NavTileY(key);
-                touched = touched || (tx >= x0 && tx <= x1 && ty >= y0 && ty <= y1);
-            }
-            if (touched) {
-                w.RemoveCarve(*o);
-                w.SyncObstacle(*o, true);
-            }
-        }
-        ++w.surfaceVersion;
-    }
+    w.GatherBoxes(boxes);
+    w.DiffTiles(boxes);
+    w.RasteriseTiles(boxes, buildThreads);
+    w.CommitTiles();
+    w.RecarveObstacles();
     // Obstacles that lost their cut with a cleared or reconfigured surface cut again now, not next frame.
     w.SyncObstacles();
     w.stats.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

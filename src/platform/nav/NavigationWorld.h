@@ -12,6 +12,18 @@
 
 namespace shoreline {
 
+// Fixed sizes of the navigation's Detour structures and of its build.
+struct NavLimits {
+    // Room for a map a few hundred metres across at the default tile size; refs stay 32-bit.
+    static constexpr int kMaxTiles = 4096;
+    static constexpr int kMaxPolysPerTile = 1024;
+    static constexpr int kMaxObstacles = 256;
+    static constexpr int kQueryNodes = 4096;
+    static constexpr int kMaxPathPolys = 1024;
+    // Worker threads a build takes when left to pick them from the hardware.
+    static constexpr int kMaxBuildThreads = 8;
+};
+
 // How the surface is built. Changing any of these (other than the bounds) rebuilds every tile.
 struct NavBuildSettings {
     float agentRadius = 0.5f;
@@ -39,6 +51,7 @@ struct NavBuildStats {
     int tilesRemoved = 0; // tiles that lost all their ground
     int tilesKept = 0;    // tiles left as they were
     int threads = 0;
+    int threadsStarted = 0; // worker threads this build had to start; they are kept for the next ones
     double milliseconds = 0.0;
 };
 

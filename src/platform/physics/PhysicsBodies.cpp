@@ -1,6 +1,7 @@
 // The physics world's bodies: keeps Bullet's objects in step with the scene's colliders and rigidbodies,
 // and moves poses between transforms and bodies around each step. A collider or body switched off keeps
 // its Bullet objects, so a pooled object taken out again only goes back into the world.
+#include "platform/base/Assert.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorldImpl.h"
@@ -63,6 +64,7 @@ bool PoseWatch::Unchanged() const {
 int PhysicsWorld::Impl::AddCollider(Collider& c) {
     if (c.m_physicsId >= 0) {
         ColliderRecord& rec = colliders[c.m_physicsId];
+        SHORELINE_ASSERT(rec.collider == &c, "a collider's physics record belongs to another collider");
         if (rec.alive) return c.m_physicsId;
         if (rec.parked && rec.collider == &c) {
             rec.parked = false;
@@ -142,6 +144,7 @@ void PhysicsWorld::Impl::ForgetCollider(Collider& c) {
 
 int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     int id = rb.m_physicsId;
+    SHORELINE_ASSERT(id < 0 || bodies[id].rb == &rb, "a rigidbody's physics record belongs to another body");
     if (id >= 0 && bodies[id].alive) return id;
     if (id >= 0 && bodies[id].parked && bodies[id].rb == &rb) {
         bodies[id].parked = false;
@@ -247,6 +250,8 @@ void PhysicsWorld::Impl::Flush() {
     for (int id : deadColliders) {
         ColliderRecord& rec = colliders[id];
         if (rec.alive || rec.parked) continue;
+        SHORELINE_ASSERT(!rec.object || !rec.object->getBroadphaseHandle(), "a freed collider is still in the world");
+        SHORELINE_ASSERT(rec.partners.empty(), "a freed collider still has trigger partners");
         rec.shape.reset();
         rec.object.reset();
         freeColliders.push_back(id);
@@ -495,7 +500,9 @@ void PhysicsWorld::Impl::RebuildBody(int id) {
 }
 
 BodyRecord* PhysicsWorld::Impl::RecordOf(const Rigidbody& rb) {
-    if (rb.m_physicsId < 0 || !bodies[rb.m_physicsId].alive) return nullptr;
+    if (rb.m_physicsId < 0) return nullptr;
+    SHORELINE_ASSERT(bodies[rb.m_physicsId].rb == &rb, "a rigidbody's physics record belongs to another body");
+    if (!bodies[rb.m_physicsId].alive) return nullptr;
     if (bodies[rb.m_physicsId].dirty) Flush();
     if (rb.m_physicsId < 0) return nullptr;
     BodyRecord& b = bodies[rb.m_physicsId];
@@ -514,6 +521,7 @@ void PhysicsWorld::Impl::PreStep(float dt) {
     (void)dt;
     for (BodyRecord& b : bodies) {
         if (!b.alive || !b.inWorld) continue;
+        SHORELINE_ASSERT(b.body, "a body in the world without its Bullet body");
         btRigidBody& body = *b.body;
         const bool moved = b.hasMovePosition || b.hasMoveRotation;
         if (!b.kinematic && !moved && b.watch.Unchanged()) {

@@ -1,5 +1,6 @@
 // The physics world's triggers: real shape overlaps after each step become balanced enter/exit calls to
 // the components of both sides, settled before any handler runs.
+#include "platform/base/Assert.h"
 #include "platform/object/Component.h"
 #include "platform/object/GameObject.h"
 #include "platform/physics/Collider.h"
@@ -178,6 +179,7 @@ void PhysicsWorld::Impl::SendExits(ColliderRecord& rec) {
         if (!pendingEnter) Deliver(p, false);
     }
     --exitDepth;
+    SHORELINE_ASSERT(rec.partners.empty() || rec.alive, "a switched-off collider gained a trigger partner");
 }
 
 size_t PhysicsWorld::triggerPairCount() const { return m_impl->pairs.size(); }

@@ -214,6 +214,39 @@ TEST_F(NavMeshSurfaceTest, TheSurfaceDoesNotDependOnTheThreadCount) {
     EXPECT_EQ(results[0], results[2]);
 }
 
+// Rebuilds run on the workers the first big build started: none is started again, and every rebuild gives
+// the very mesh a one-thread build from nothing gives.
+TEST_F(NavMeshSurfaceTest, RebuildsOnTheKeptWorkersMatchBuildsFromNothing) {
+    World().buildThreads = 1;
+    Map();
+    auto fromNothing = [&](bool open) {
+        block->SetActive(open);
+        World().buildThreads = 1;
+        Surface().RemoveData();
+        Build();
+        return SortedTriangles();
+    };
+    const std::vector<glm::vec3> closed = fromNothing(false), opened = fromNothing(true);
+    ASSERT_NE(closed, opened);
+
+    World().buildThreads = 4;
+    Surface().RemoveData();
+    Build();
+    EXPECT_EQ(Surface().lastBuild().threadsStarted, 3);
+    EXPECT_EQ(SortedTriangles(), opened);
+    for (int round = 0; round < 3; ++round) {
+        block->SetActive(false);
+        Build();
+        EXPECT_EQ(Surface().lastBuild().threadsStarted, 0) << round;
+        EXPECT_EQ(SortedTriangles(), closed) << round;
+        block->SetActive(true);
+        Build();
+        EXPECT_EQ(Surface().lastBuild().threadsStarted, 0) << round;
+        EXPECT_GT(Surface().lastBuild().threads, 1) << "the rebuild is shared out";
+        EXPECT_EQ(SortedTriangles(), opened) << round;
+    }
+}
+
 TEST_F(NavMeshSurfaceTest, ChangingTheAgentSizeRebuildsEverythingAndKeepsAgentsPlaced) {
     Map();
     NavMeshAgent& agent = Agent("Walker", {2.f, 0.f, 8.f});

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParkCase{"Rescaled",
                                [](GameObject& cone, BoxCollider&) { cone.transform().localScale = {1.f, 2.f, 1.f}; },
                                1.f}),
-    [](const ::testing::TestParamInfo<ParkCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParkCase>& testCase) { return std::string(testCase.param.name); });
 
 // A car-like body of two child boxes: a child moved while the body is parked must be found where it is now
 // (a kept compound would still have it where it was).
