@@ -4,6 +4,7 @@
 // own allocator both counted), a zone with many cones in it switched off, and a step on a map of many
 // static colliders where almost nothing moves.
 #include "platform/object/Engine.h"
+#include "platform/object/PhysicsLayers.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -67,14 +68,14 @@ struct BeachScene {
         std::vector<Rigidbody*> bodies;
         for (int i = 0; i < 300; ++i) {
             GameObject& cone = engine.CreateGameObject("Cone");
-            cone.layer = 10;
+            cone.layer = PhysicsLayer::Cone;
             cone.transform().localPosition = {-30.f + 2.f * (i % 30), 0.25f, -20.f + 2.f * (i / 30)};
             bodies.push_back(&cone.AddComponent<Rigidbody>());
             cone.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 0.4f};
         }
         for (int i = 0; i < 60; ++i) {
             GameObject& zone = engine.CreateGameObject("Zone");
-            zone.layer = i % 2 ? 9 : 30;
+            zone.layer = i % 2 ? PhysicsLayer::ConePlaceholder : PhysicsLayer::ZoneTrigger;
             zone.transform().localPosition = {-30.f + 1.f * i, 0.5f, 5.f + 2.f * (i % 3)};
             auto& box = zone.AddComponent<BoxCollider>();
             box.size = {0.8f, 1.f, 0.8f};
@@ -143,7 +144,7 @@ void BM_PoolCycle(benchmark::State& state) {
     std::vector<GameObject*> cones;
     for (int i = 0; i < 64; ++i) {
         GameObject& cone = engine.CreateGameObject("Cone");
-        cone.layer = 14;
+        cone.layer = PhysicsLayer::Cone;
         cone.transform().localPosition = {-16.f + 2.f * (i % 16), 0.25f, -4.f + 2.f * (i / 16)};
         cone.AddComponent<Rigidbody>();
         cone.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 0.4f};

@@ -4,6 +4,7 @@
 
 #include "lessons/ILaneCar.h"
 #include "platform/data/FieldRegistry.h"
+#include "platform/object/PhysicsLayers.h"
 #include "platform/tween/Tween.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ public:
         }
     };
 
-    static constexpr int kConePlaceholderLayer = 9;
+    static constexpr int kConePlaceholderLayer = PhysicsLayer::ConePlaceholder;
     static constexpr float CARVING_DELAY = 0.5f;
     static constexpr float SEAT_TIME = 0.3f;
     static constexpr float TURN_TIME = 0.2f;

@@ -5,6 +5,7 @@
 
 #include "platform/data/FieldRegistry.h"
 #include "platform/object/Component.h"
+#include "platform/object/PhysicsLayers.h"
 #include "player/ICustomerCarrier.h"
 #include "player/MovementHandler.h"
 #include "player/PlayerStackManager.h"
@@ -21,11 +22,11 @@ public:
     // The customer stack, through the part of it the routing uses.
     Ref<ICustomerCarrier> m_CustomerStackManager;
 
-    int m_ConePlaceholderLayer = 9;
-    int m_CoinPickupLayer = 11;
-    int m_CustomerPickupLayer = 12;
-    int m_ZoneTriggerLayer = 30;
-    int m_UnlockTriggerLayer = 31;
+    int m_ConePlaceholderLayer = PhysicsLayer::ConePlaceholder;
+    int m_CoinPickupLayer = PhysicsLayer::CoinPickup;
+    int m_CustomerPickupLayer = PhysicsLayer::Customer;
+    int m_ZoneTriggerLayer = PhysicsLayer::ZoneTrigger;
+    int m_UnlockTriggerLayer = PhysicsLayer::UnlockTrigger;
 
     static void Describe(Fields<IdleArcadePlayer>& f) { DescribeBase(f); }
 

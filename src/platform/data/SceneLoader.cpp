@@ -5,6 +5,7 @@
 
 #include "platform/data/FieldJson.h"
 #include "platform/object/Engine.h"
+#include "platform/object/PhysicsLayers.h"
 
 #include <algorithm>
 #include <fstream>
@@ -174,7 +175,15 @@ private:
             if (!o["tag"].is_string()) throw LoadError(where + ": \"tag\" must be a string");
             go->tag = o["tag"].get<std::string>();
         }
-        if (o.contains("layer")) {
+        if (o.contains("layer") && o["layer"].is_string()) {
+            // By name from the one layer table; numbers below still read for older files.
+            const std::string layerName = o["layer"].get<std::string>();
+            const int layer = PhysicsLayerFromName(layerName);
+            if (layer < 0)
+                throw LoadError(where + ": \"layer\" \"" + layerName + "\" is not a layer; the layers are " +
+                                PhysicsLayerNames());
+            go->layer = layer;
+        } else if (o.contains("layer")) {
             const json& layer = o["layer"];
             // Unsigned first: get<int>() would wrap 4294967297 to 1.
             const bool ok = layer.is_number_unsigned() ? layer.get<uint64_t>() <= 31

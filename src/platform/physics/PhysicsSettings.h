@@ -6,6 +6,7 @@
 #include "platform/object/Component.h"
 
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 namespace shoreline {
@@ -14,8 +15,8 @@ class PhysicsSettings : public Component {
     SHORELINE_COMPONENT_TYPE(PhysicsSettings)
 public:
     glm::vec3 gravity{0.f, -9.81f, 0.f};
-    // Each (a, b) is a pair of layers that do not collide or trigger.
-    std::vector<glm::vec2> ignoreLayerPairs;
+    // Each ["Player", "Cone"] is a pair of layers, by name, that do not collide or trigger.
+    std::vector<std::vector<std::string>> ignoreLayerPairs;
 
     static void Describe(Fields<PhysicsSettings>& f) {
         f("gravity", &PhysicsSettings::gravity)("ignoreLayerPairs", &PhysicsSettings::ignoreLayerPairs);

@@ -1,6 +1,7 @@
 // Trigger enter/exit: which pairs count, who hears them, and staying balanced while colliders come and go.
 #include "PhysicsScene.h"
 
+#include "platform/object/PhysicsLayers.h"
 #include "platform/physics/PhysicsSettings.h"
 
 #include <algorithm>
@@ -88,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       PairCase{"OtherPairMaskedOnly", BodyKind::Kinematic, false, BodyKind::None, true, 3, 30,
                                [](PhysicsWorld& w, GameObject&) { w.SetLayerCollision(30, 4, false); }, true},
-                      PairCase{"MaskedBySceneSettings", BodyKind::Kinematic, false, BodyKind::None, true, 3,
-                               31,
+                      PairCase{"MaskedBySceneSettings", BodyKind::Kinematic, false, BodyKind::None, true,
+                               PhysicsLayer::Player, PhysicsLayer::UnlockTrigger,
                                [](PhysicsWorld&, GameObject& s) {
                                    auto& ps = s.AddComponent<PhysicsSettings>();
-                                   ps.ignoreLayerPairs = {{3.f, 31.f}};
+                                   ps.ignoreLayerPairs = {{"Player", "UnlockTrigger"}};
                                    ps.Apply();
                                },
                                false}),
