@@ -51,8 +51,10 @@ void Collider::Refresh() {
 
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(*this); }
 
+// Switched off, a collider lets its Bullet objects go: keeping them for pooled objects (RemoveCollider)
+// broke pooled customers, and is off until that is understood.
 void Collider::OnDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveCollider(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->ForgetCollider(*this);
 }
 
 void Collider::OnDestroy() {
