@@ -11,6 +11,8 @@
 #include "platform/base/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/store/SettingsStore.h"
+#include "support/ScopedGlobals.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace shoreline::test {
 namespace {
@@ -39,27 +40,16 @@ std::string CoinsKey() {
 // One player's data dir, and the session currently running on it.
 class FirstLoop : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() / ("shoreline-loop-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        Input::State().Reset();
-    }
     void TearDown() override {
         watch.reset();
         driver.reset();
         session.reset();
-        Input::State().Reset();
-        std::filesystem::remove_all(dir);
     }
 
     // Starts a session on the data dir with the bot attached from the first frame, and watches it once
     // the game scene has started.
     void Boot(uint64_t seed) {
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), seed, 0});
+        session = std::make_unique<GameSession>(SessionOptions{dir.path(), Paths::AssetsDir(), seed, 0});
         ASSERT_TRUE(session->Start()) << session->error();
         // The first loop alone: nothing bought, no tutorial detours, so its books hold no spending.
         driver = std::make_unique<AutoplayDriver>(AutoplayBrain::Options{false, false});
@@ -159,7 +149,8 @@ protected:
         EXPECT_GE(watch->censuses, 3);
     }
 
-    std::filesystem::path dir;
+    InputScope input;
+    TempDir dir{"loop"};
     std::unique_ptr<GameSession> session;
     std::unique_ptr<AutoplayDriver> driver;
     std::unique_ptr<RunWatcher> watch;

@@ -24,6 +24,7 @@
 #include "player/PlayerStackManager.h"
 #include "presentation/HapticManager.h"
 #include "presentation/RadialMeter.h"
+#include "support/PlayerRig.h"
 
 #include <string>
 #include <vector>
@@ -56,11 +57,8 @@ public:
     bool HasCustomerWaiting() const override { return hasCustomer; }
 };
 
-struct StackRig {
-    PlayerStackManager* stack = nullptr;
-    Animator* animator = nullptr;
-    GameObject* marker = nullptr;
-};
+// The player with its cone stack only (stack, animator and its "max" sign).
+using StackRig = PlayerRig;
 
 struct StorageRig {
     ConeStorage* storage = nullptr;
@@ -159,19 +157,13 @@ protected:
 
     // Capacity is startingCapacity + 2 x the carry level.
     StackRig MakeStack(int startingCapacity) {
-        StackRig rig;
-        GameObject& player = engine->CreateGameObject("Player");
-        rig.animator = &player.AddComponent<Animator>();
-        GameObject& stackParent = engine->CreateGameObject("StackParent", &player.transform());
-        stackParent.transform().localPosition = {0.f, 1.f, -0.5f};
-        rig.marker = &engine->CreateGameObject("MaxText", &stackParent.transform());
-        rig.marker->SetActive(false);
-        rig.stack = &player.AddComponent<PlayerStackManager>();
-        rig.stack->m_StackParent = &stackParent.transform();
-        rig.stack->m_UpwardsDelta = kSlotHeight;
-        rig.stack->m_StartingCapacity = startingCapacity;
-        rig.stack->m_MaxText = rig.marker;
-        return rig;
+        return PlayerRigBuilder(*engine)
+            .WithConeStack({.startingCapacity = startingCapacity,
+                            .upwardsDelta = kSlotHeight,
+                            .onBody = true,
+                            .parentOffset = {0.f, 1.f, -0.5f},
+                            .maxSign = true})
+            .Build();
     }
 
     StorageRig MakeStorage(int startingCapacity, int slotCount, ConeType colour = ConeType::ORANGE) {

@@ -10,19 +10,15 @@
 #include "core/MachinesManager.h"
 #include "core/SaveKeyIndex.h"
 #include "lessons/ConeCensus.h"
-#include "platform/app/GameSession.h"
-#include "platform/base/Paths.h"
-#include "platform/input/Input.h"
 #include "platform/object/GameObject.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"
+#include "support/GameSessionFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace shoreline::test {
 namespace {
@@ -39,22 +35,8 @@ const MachineSpec kMachines[] = {
     {"YellowConvertor", "YellowConvertorMachine", ConeType::YELLOW},
 };
 
-class ConvertorSceneTest : public ::testing::Test {
+class ConvertorSceneTest : public GameSessionTest {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-convertor-scene-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
-        ASSERT_TRUE(session->Start()) << session->error();
-        Run(1.f);
-    }
-    void TearDown() override {
-        Input::State().Reset();
-        session.reset();
-        std::filesystem::remove_all(dir);
-    }
     void Run(float seconds, const std::function<void()>& everyFrame = {}) {
         for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) {
             session->Step(kStep);
@@ -76,9 +58,6 @@ protected:
         Find(block + "/Content").SetActive(true);
     }
     static float FlatDistance(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
-
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
 };
 
 TEST_F(ConvertorSceneTest, MachinesAndZonesStandAtTheirAnchorsWiredAndWithKeysOfTheirOwn) {

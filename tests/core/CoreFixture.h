@@ -13,15 +13,15 @@
 #include "platform/store/SaveFile.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
+#include "support/LogCapture.h"
+#include "support/ScopedGlobals.h"
+#include "support/TempDir.h"
 #include "upgrades/GetUpgrades.h"
 #include "upgrades/UpgradeManager.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -77,18 +77,17 @@ struct GameScene {
 };
 
 class CoreTest : public ::testing::Test {
+    // First, so they outlive everything a test builds on them; made anew by each SetUp, so a test may
+    // TearDown and SetUp again for a fresh start.
+    std::optional<DataDirScope> m_dir;
+    std::optional<LogCapture> m_log;
+    TimeScope m_time;
+
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        std::string name = "shoreline-core-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        m_dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        Paths::SetDataDir(m_dir);
+        m_dir.emplace("core");
+        m_log.emplace();
         Time::Reset();
-        m_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
-        m_log->set_pattern("%v");
-        spdlog::default_logger()->sinks().push_back(m_log);
         AnalyticsClient::Shutdown();
         auto sink = std::make_unique<MemoryAnalyticsSink>();
         analytics = sink.get();
@@ -102,20 +101,12 @@ protected:
         engine.reset();
         CloseSettings();
         AnalyticsClient::Shutdown();
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_log), sinks.end());
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_log.reset();
+        m_dir.reset();
     }
 
-    void OpenSettings() {
-        settings = std::make_unique<SettingsStore>(m_dir / "settings.sqlite");
-        SettingsStore::SetInstance(settings.get());
-    }
-    void CloseSettings() {
-        SettingsStore::SetInstance(nullptr);
-        settings.reset();
-    }
+    void OpenSettings() { settings.Open(Dir()); }
+    void CloseSettings() { settings.Close(); }
     // As a restart on the same data dir: everything torn down, then opened again.
     void Restart() {
         engine.reset();
@@ -159,33 +150,19 @@ protected:
     }
 
     // Console lines since the test began (or since the last ClearLog), without line ends.
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        for (std::string line : m_log->last_formatted()) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    void ClearLog() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_log), sinks.end());
-        m_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
-        m_log->set_pattern("%v");
-        sinks.push_back(m_log);
-    }
+    std::vector<std::string> LogLines() const { return m_log->Lines(); }
+    void ClearLog() { m_log->Clear(); }
 
     // The save file as it is on disk now.
     SaveFile::Entries SaveFileOnDisk() const {
-        SaveFile file(m_dir / DBManager::DB_FILE_NAME);
+        SaveFile file(Dir() / DBManager::DB_FILE_NAME);
         std::string error;
         if (!file.Exists() || !file.LoadReadOnly(error)) return {};
         return file.All();
     }
     std::vector<SettingsStore::Entry> SettingsOnDisk() const {
         std::string error;
-        return SettingsStore::ReadEntries(m_dir / "settings.sqlite", error)
+        return SettingsStore::ReadEntries(Dir() / "settings.sqlite", error)
             .value_or(std::vector<SettingsStore::Entry>{});
     }
     static std::optional<int> IntIn(const std::vector<SettingsStore::Entry>& entries,
@@ -195,15 +172,12 @@ protected:
         return std::nullopt;
     }
 
-    const std::filesystem::path& Dir() const { return m_dir; }
+    const std::filesystem::path& Dir() const { return m_dir->path(); }
 
-    std::unique_ptr<SettingsStore> settings;
+    // The settings store of Dir(), installed as the game's while open.
+    SettingsScope settings;
     std::unique_ptr<Engine> engine;
     MemoryAnalyticsSink* analytics = nullptr;
-
-private:
-    std::filesystem::path m_dir;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_log;
 };
 
 } // namespace shoreline::test

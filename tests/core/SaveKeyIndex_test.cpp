@@ -2,6 +2,7 @@
 // five upgrade levels with the values the game actually uses, and a change shows as soon as it is stored.
 #include "core/CoreFixture.h"
 #include "core/SaveKeyIndex.h"
+#include "support/SaveShow.h"
 
 #include <gmock/gmock.h>
 
@@ -16,24 +17,12 @@ using ::testing::Not;
 class SaveKeyIndexTest : public test::CoreTest {
 protected:
     std::string Show() {
-        std::ostringstream out;
-        EXPECT_EQ(ShowSaveData(Dir(), out, SaveKeyIndex()), 0);
-        return out.str();
+        int rc = -1;
+        std::string out = test::SaveShow(Dir(), &rc);
+        EXPECT_EQ(rc, 0);
+        return out;
     }
-    // The row of `key`, its runs of spaces squeezed to one; empty when it is not listed.
-    static std::string Row(const std::string& out, const std::string& key) {
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string word, row;
-            if (!(words >> word) || word != key) continue;
-            row = word;
-            while (words >> word)
-                row += " " + word;
-            return row;
-        }
-        return {};
-    }
+    static std::string Row(const std::string& out, const std::string& key) { return test::SaveShowRow(out, key); }
 };
 
 TEST_F(SaveKeyIndexTest, KeysAreUniqueAndNameEveryUpgradeAndCurrency) {

@@ -150,11 +150,9 @@ namespace {
 
 // The shipped beach: the dispatcher is in the scene with its posts at the upgrade counter.
 TEST(ShippedBeach, TheDispatcherHiresAtTheUpgradeCountersPosts) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("shoreline-helpers-beach-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const TempDir dir("helpers-beach");
     {
-        GameSession session(SessionOptions{dir, Paths::AssetsDir(), 3, 0});
+        GameSession session(SessionOptions{dir.path(), Paths::AssetsDir(), 3, 0});
         ASSERT_TRUE(session.Start()) << session.error();
         for (int i = 0; i < 90; ++i)
             session.Step(1.f / 60.f);
@@ -177,7 +175,6 @@ TEST(ShippedBeach, TheDispatcherHiresAtTheUpgradeCountersPosts) {
                   0.5f);
         EXPECT_EQ(session.engine().FindObjectsOfType<HelperAI>().size(), 1u);
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 #include "player/PlayerController.h"
+#include "support/ScopedGlobals.h"
+#include "support/TempDir.h"
 #include "upgrades/GetUpgrades.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +35,26 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace shoreline::test {
 
 class HelperSceneTest : public ::testing::Test {
+    // First, so they outlive the session.
+    std::optional<TempDir> m_root;
+    std::optional<InputScope> m_input;
+
 public:
     static constexpr float kStep = 1.f / 60.f;
     using S = HelperState;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        root = std::filesystem::temp_directory_path() / ("shoreline-helpers-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
+        m_root.emplace("helpers");
+        m_input.emplace();
         // The shipped prefabs and data, with the test beach as the game scene.
-        const std::filesystem::path assets = root / "assets";
+        const std::filesystem::path assets = Root() / "assets";
         std::filesystem::create_directories(assets / "scenes");
         const std::filesystem::path shipped = Paths::AssetsDir();
         for (const char* dir : {"prefabs", "data"})
@@ -61,19 +63,19 @@ public:
         std::filesystem::copy_file(shipped / "scenes" / "boot.json", assets / "scenes" / "boot.json");
         std::filesystem::copy_file(std::filesystem::path(SHORELINE_TEST_DIR) / "helpers" / "helpers_scene.json",
                                    assets / "scenes" / "game.json");
-        dataDir = root / "data";
-        Input::State().Reset();
+        dataDir = Root() / "data";
     }
 
     void TearDown() override {
         session.reset();
-        Input::State().Reset();
-        std::filesystem::remove_all(root);
+        m_input.reset();
+        m_root.reset();
     }
+    const std::filesystem::path& Root() const { return m_root->path(); }
 
     // Starts a session and steps until the game scene has started.
     void Boot(uint64_t seed = 7) {
-        session = std::make_unique<GameSession>(SessionOptions{dataDir, root / "assets", seed, 0});
+        session = std::make_unique<GameSession>(SessionOptions{dataDir, Root() / "assets", seed, 0});
         ASSERT_TRUE(session->Start()) << session->error();
         int sceneFrames = 0;
         for (int frame = 0; frame < 120 && sceneFrames < 2; ++frame) {
@@ -175,7 +177,6 @@ public:
         return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
     }
 
-    std::filesystem::path root;
     std::filesystem::path dataDir;
     std::unique_ptr<GameSession> session;
     HelperManager* manager = nullptr;

@@ -11,9 +11,6 @@
 #include "lessons/ConePlaceholder.h"
 #include "lessons/DrivingLane.h"
 #include "lessons/LaneMarkings.h"
-#include "platform/app/GameSession.h"
-#include "platform/base/Paths.h"
-#include "platform/input/Input.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/Collider.h"
@@ -21,14 +18,13 @@
 #include "platform/ui/Text.h"
 #include "player/PlayerController.h"
 #include "presentation/CameraManager.h"
+#include "support/GameSessionFixture.h"
 
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace shoreline::test {
@@ -36,27 +32,13 @@ namespace {
 
 constexpr float kStep = 1.f / 60.f;
 
-class GameSceneMapTest : public ::testing::Test {
+class GameSceneMapTest : public GameSessionTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-map-scene-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
-        ASSERT_TRUE(session->Start()) << session->error();
-        Run(1.f);
+        GameSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         map = session->engine().FindObjectOfType<MapManager>();
         ASSERT_NE(map, nullptr);
-    }
-    void TearDown() override {
-        Input::State().Reset();
-        session.reset();
-        std::filesystem::remove_all(dir);
-    }
-    void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i)
-            session->Step(kStep);
     }
     GameObject* Find(const std::string& path) { return session->engine().FindByPath(path); }
     BaseMapBlock* Block(std::string_view id) {
@@ -64,8 +46,6 @@ protected:
         return go ? go->GetComponent<BaseMapBlock>() : nullptr;
     }
 
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
     MapManager* map = nullptr;
 };
 

@@ -1,32 +1,15 @@
 // `save show` after playing the block scene: the bought blocks and the prices left, with what a fresh
 // block reads as.
 #include "core/MapBlockIds.h"
-#include "core/SaveKeyIndex.h"
 #include "map/MapFixture.h"
-#include "platform/store/SaveCommands.h"
-
-#include <sstream>
+#include "support/SaveShow.h"
 
 namespace shoreline::test {
 namespace {
 
 class MapSaveShowTest : public MapTest {
 protected:
-    std::string Row(const std::string& key) {
-        std::ostringstream out;
-        ShowSaveData(Dir(), out, SaveKeyIndex());
-        std::istringstream lines(out.str());
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string word, row;
-            if (!(words >> word) || word != key) continue;
-            row = word;
-            while (words >> word)
-                row += " " + word;
-            return row;
-        }
-        return {};
-    }
+    std::string Row(const std::string& key) { return SaveShowRow(SaveShow(Dir()), key); }
 };
 
 TEST_F(MapSaveShowTest, ListsBoughtBlocksAndThePricesLeft) {

@@ -16,6 +16,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "presentation/HapticManager.h"
+#include "support/ScopedGlobals.h"
+#include "support/TempDir.h"
 
 #include "platform/ui/UIEventSystem.h"
 #include "platform/input/KeyCode.h"
@@ -25,7 +27,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace shoreline {
 namespace {
@@ -34,12 +35,8 @@ class PauseMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Time::Reset();
-        Input::State().Reset();
-        dir = std::filesystem::temp_directory_path() / ("shoreline-menu-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
         const char* keep = std::getenv("SHORELINE_RENDER_OUT");
-        shots = keep && *keep ? std::filesystem::path(keep) : dir;
+        shots = keep && *keep ? std::filesystem::path(keep) : dir.path();
         Start();
     }
     void TearDown() override {
@@ -47,12 +44,9 @@ protected:
         AppControls::ClearQuitRequest();
         HapticManager::s_VibrationOn = true;
         Audio::SetMuted(false);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     void Start() {
-        settings = std::make_unique<SettingsStore>(dir / "settings.sqlite");
-        SettingsStore::SetInstance(settings.get());
+        settings.Open(dir.path());
         engine = std::make_unique<Engine>();
         window = std::make_unique<Window>();
         WindowOptions options;
@@ -71,8 +65,7 @@ protected:
     void Stop() {
         window.reset();
         engine.reset();
-        SettingsStore::SetInstance(nullptr);
-        settings.reset();
+        settings.Close();
     }
     void Frame() {
         window->PollEvents(*engine);
@@ -104,8 +97,11 @@ protected:
         return rgb;
     }
 
-    std::filesystem::path dir, shots;
-    std::unique_ptr<SettingsStore> settings;
+    test::TimeScope time;
+    test::InputScope input;
+    test::TempDir dir{"menu"};
+    std::filesystem::path shots;
+    test::SettingsScope settings;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<Window> window;
     GameObject* root = nullptr;

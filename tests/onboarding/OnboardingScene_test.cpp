@@ -13,11 +13,12 @@
 #include "platform/physics/Collider.h"
 #include "platform/store/SaveFile.h"
 #include "platform/ui/Text.h"
+#include "support/ScopedGlobals.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace shoreline::test {
 namespace {
@@ -26,20 +27,9 @@ constexpr float kStep = 1.f / 60.f;
 
 class OnboardingSceneTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-onboarding-scene-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        Input::State().Reset();
-        session.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { session.reset(); }
     void StartGame() {
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
+        session = std::make_unique<GameSession>(SessionOptions{dir.path(), Paths::AssetsDir(), 1, 0});
         ASSERT_TRUE(session->Start()) << session->error();
         Run(1.f); // boot, then the game scene
         manager = OnboardingManager::Instance();
@@ -64,7 +54,8 @@ protected:
         return Find("OnboardingPanel/Box/Label")->GetComponent<Text>()->text;
     }
 
-    std::filesystem::path dir;
+    InputScope input;
+    TempDir dir{"onboarding-scene"};
     std::unique_ptr<GameSession> session;
     OnboardingManager* manager = nullptr;
 };

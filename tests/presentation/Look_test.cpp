@@ -14,6 +14,7 @@
 #include "platform/render/Screenshot.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Text.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace shoreline {
@@ -37,15 +39,17 @@ protected:
         Time::Reset();
         Input::State().Reset();
         const char* keep = std::getenv("SHORELINE_RENDER_OUT");
-        dir = keep && *keep ? std::filesystem::path(keep)
-                            : std::filesystem::temp_directory_path() / ("shoreline-look-" + std::to_string(getpid()));
+        dir = keep && *keep ? std::filesystem::path(keep) : scratch.emplace("look").path();
         std::filesystem::create_directories(dir);
         WindowOptions options;
         options.vsync = false;
         window = std::make_unique<Window>();
         ASSERT_TRUE(window->Open(engine, options)) << window->error();
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window.reset();
+        scratch.reset();
+    }
     GameObject* Load(const std::string& name) {
         SceneLoader loader(std::filesystem::path(SHORELINE_TEST_DIR) / ".." / "assets");
         std::string error;
@@ -82,6 +86,7 @@ protected:
 
     Engine engine;
     std::unique_ptr<Window> window;
+    std::optional<test::TempDir> scratch; // the frames' dir unless SHORELINE_RENDER_OUT keeps them
     std::filesystem::path dir;
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;

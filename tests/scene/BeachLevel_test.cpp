@@ -9,11 +9,8 @@
 #include "lessons/CustomerSpawner.h"
 #include "lessons/DrivingLane.h"
 #include "lessons/DrivingLanesManager.h"
-#include "platform/app/GameSession.h"
-#include "platform/base/Paths.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
-#include "platform/input/Input.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/nav/NavigationWorld.h"
@@ -24,15 +21,14 @@
 #include "platform/ui/Panel.h"
 #include "player/IZoneTrigger.h"
 #include "player/PlayerController.h"
+#include "support/GameSessionFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace shoreline::test {
@@ -109,28 +105,13 @@ glm::vec3 TriggerCentre(const GameObject& station) {
     return station.transform().position();
 }
 
-class BeachLevelTest : public ::testing::Test {
+class BeachLevelTest : public GameSessionTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-level-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
-        ASSERT_TRUE(session->Start()) << session->error();
-        Run(1.f);
+        GameSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(ConePool::FromScene(), nullptr) << "the game scene is up";
     }
-    void TearDown() override {
-        Input::State().Reset();
-        session.reset();
-        std::filesystem::remove_all(dir);
-    }
-    void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i)
-            session->Step(kStep);
-    }
-    Engine& engine() { return session->engine(); }
     NavigationWorld& Nav() { return engine().GetModule<NavigationWorld>(); }
 
     GameObject& Find(const std::string& path) {
@@ -165,9 +146,6 @@ protected:
         ASSERT_NE(surface, nullptr);
         surface->BuildNavMesh();
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
 };
 
 TEST_F(BeachLevelTest, EveryBlockStandsOnceLockedWithItsTriggerAndShot) {

@@ -3,47 +3,23 @@
 #include "cones/ConePool.h"
 #include "lessons/ConePlaceholder.h"
 #include "lessons/DrivingLanesManager.h"
-#include "platform/app/GameSession.h"
-#include "platform/base/Paths.h"
-#include "platform/input/Input.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/GameSessionFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace shoreline::test {
 namespace {
 
-constexpr float kStep = 1.f / 60.f;
-
-class GameSceneTest : public ::testing::Test {
+class GameSceneTest : public GameSessionTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-scene-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
-        ASSERT_TRUE(session->Start()) << session->error();
-        Run(1.f); // boot, then the game scene
+        GameSessionTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(ConePool::FromScene(), nullptr) << "the game scene is up";
     }
-    void TearDown() override {
-        Input::State().Reset();
-        session.reset();
-        std::filesystem::remove_all(dir);
-    }
-    void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i)
-            session->Step(kStep);
-    }
-
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
 };
 
 TEST_F(GameSceneTest, APlacedConeStandsOnItsSlotThroughItsRewardBurst) {

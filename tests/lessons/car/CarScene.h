@@ -15,9 +15,10 @@
 #include "platform/tween/SplinePath.h"
 #include "player/Cone.h"
 
-#include <atomic>
-#include <filesystem>
-#include <unistd.h>
+#include "support/ScopedGlobals.h"
+#include "support/TempDir.h"
+
+#include <optional>
 
 namespace shoreline::customertest {
 
@@ -42,13 +43,8 @@ protected:
     static constexpr int kPlaceholderLayer = 9;
 
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        m_dir = std::filesystem::temp_directory_path() /
-                ("shoreline-car-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_dir);
-        Paths::SetDataDir(m_dir);
-        m_settings = std::make_unique<SettingsStore>(m_dir / "settings.sqlite");
-        SettingsStore::SetInstance(m_settings.get());
+        m_dir.emplace("car");
+        m_settings.Open(m_dir->path());
         CustomerTest::SetUp();
         BuildGround({80.f, 80.f});
         engine->BeginBatch();
@@ -57,10 +53,8 @@ protected:
     }
     void TearDown() override {
         CustomerTest::TearDown();
-        SettingsStore::SetInstance(nullptr);
-        m_settings.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_settings.Close();
+        m_dir.reset();
     }
 
     // A course path in world space, starting at the parking place.
@@ -187,8 +181,8 @@ protected:
     }
 
 private:
-    std::filesystem::path m_dir;
-    std::unique_ptr<SettingsStore> m_settings;
+    std::optional<test::DataDirScope> m_dir;
+    test::SettingsScope m_settings;
 };
 
 } // namespace shoreline::customertest

@@ -19,14 +19,15 @@
 #include "platform/tween/Tweens.h"
 #include "player/PlayerController.h"
 #include "presentation/HapticManager.h"
+#include "support/LogCapture.h"
+#include "support/PlayerRig.h"
+#include "support/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,31 +64,27 @@ private:
     }
 };
 
-struct PlayerRig {
-    GameObject* body = nullptr;
-    PlayerController* controller = nullptr;
-    CustomerStackManager* customers = nullptr;
-    Animator* animator = nullptr;
-    GameObject* marker = nullptr;
-};
+using test::PlayerRig;
 
 class CustomerTest : public ::testing::Test {
+    // Made anew by each SetUp, so a test may TearDown and SetUp again for a fresh start.
+    std::optional<test::TimeScope> m_time;
+    std::optional<test::LogCapture> m_log;
+
 protected:
     static constexpr int kCustomerLayer = 12;
     static constexpr float kDt = 1.f / 60.f;
 
     void SetUp() override {
-        Time::Reset();
+        m_time.emplace();
+        m_log.emplace();
         Random::InitState(20240601);
-        m_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
-        m_log->set_pattern("%v");
-        spdlog::default_logger()->sinks().push_back(m_log);
         engine = std::make_unique<Engine>();
     }
     void TearDown() override {
         engine.reset();
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_log), sinks.end());
+        m_log.reset();
+        m_time.reset();
     }
 
     // Flat ground of the given size around the origin, its surface built, and the haptics service.
@@ -134,24 +131,11 @@ protected:
     }
 
     PlayerRig Player(glm::vec3 at, int startingCapacity = 2) {
-        PlayerRig r;
-        engine->BeginBatch();
-        r.body = &engine->CreateGameObject("Player");
-        r.body->tag = "Player";
-        r.body->transform().localPosition = at;
-        r.animator = &r.body->AddComponent<Animator>();
-        GameObject& stack = engine->CreateGameObject("CustomerStack", &r.body->transform());
-        r.customers = &stack.AddComponent<CustomerStackManager>();
-        r.customers->m_StartingCapacity = startingCapacity;
-        r.customers->m_UpwardsDelta = 0.5f;
-        r.marker = &engine->CreateGameObject("Max", &stack.transform());
-        r.marker->SetActive(false);
-        r.customers->m_MaxText = *r.marker;
-        r.controller = &r.body->AddComponent<PlayerController>();
-        r.controller->m_PlayerAnimator = r.animator;
-        r.controller->m_CustomerStackManager = Ref<ICustomerCarrier>(r.customers);
-        engine->EndBatch();
-        return r;
+        return test::PlayerRigBuilder(*engine)
+            .At(at)
+            .WithCustomerStack({.startingCapacity = startingCapacity, .upwardsDelta = 0.5f})
+            .WithController()
+            .Build();
     }
 
     // What the player's routing does when its body touches a customer's pickup volume.
@@ -187,22 +171,11 @@ protected:
         return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
     }
 
-    int CountLines(const std::string& text) const {
-        int n = 0;
-        for (std::string line : m_log->last_formatted()) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            n += line == text ? 1 : 0;
-        }
-        return n;
-    }
+    int CountLines(const std::string& text) const { return m_log->Count(text); }
 
     std::unique_ptr<Engine> engine;
     NavMeshSurface* surface = nullptr;
     HapticManager* haptics = nullptr;
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_log;
 };
 
 } // namespace shoreline::customertest

@@ -4,12 +4,12 @@
 #include "platform/analytics/MemoryAnalyticsSink.h"
 #include "platform/analytics/SecondaryAnalyticsClient.h"
 #include "platform/base/Paths.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,25 +25,13 @@ using ::testing::ElementsAre;
 class AnalyticsClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("shoreline-analytics-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        Paths::SetDataDir(m_dir);
         AnalyticsClient::Shutdown();
         SecondaryAnalyticsClient::Shutdown();
-        m_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-        m_log->set_pattern("%v");
-        spdlog::default_logger()->sinks().push_back(m_log);
     }
     void TearDown() override {
         AnalyticsClient::Shutdown();
         SecondaryAnalyticsClient::Shutdown();
         ::unsetenv(SecondaryAnalyticsClient::kKeyEnvironmentVariable);
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_log), sinks.end());
-        std::filesystem::remove_all(m_dir);
     }
     std::vector<std::string> Lines(const std::filesystem::path& file) const {
         std::ifstream in(file);
@@ -52,14 +40,9 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    std::string Logged() const {
-        std::string all;
-        for (auto& l : m_log->last_formatted())
-            all += l;
-        return all;
-    }
-    std::filesystem::path m_dir;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_log;
+    std::string Logged() const { return m_log.Text(); }
+    test::DataDirScope m_dir{"analytics"};
+    test::LogCapture m_log;
 };
 
 TEST_F(AnalyticsClientTest, DefaultSinkAppendsOneFlushedJsonLinePerEvent) {
@@ -159,7 +142,7 @@ TEST_F(AnalyticsClientTest, SecondClientTakesItsKeyFromSettingsThenEnvironmentAn
     const std::string logged = Logged();
     EXPECT_EQ(logged.find(settingKey), std::string::npos);
     EXPECT_EQ(logged.find(envKey), std::string::npos);
-    for (auto& entry : std::filesystem::recursive_directory_iterator(m_dir)) {
+    for (auto& entry : std::filesystem::recursive_directory_iterator(m_dir.path())) {
         std::ifstream in(entry.path());
         std::stringstream bytes;
         bytes << in.rdbuf();

@@ -9,6 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace shoreline::test {
 
@@ -76,10 +76,6 @@ private:
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("shoreline-app-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "assets/scenes");
         Write("assets/scenes/build.json", R"({"scenes": ["boot", "play"]})");
         Write("assets/scenes/boot.json",
@@ -95,10 +91,9 @@ protected:
         ]})");
         options = SessionOptions{root / "data", root / "assets", 1, 0};
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
     void Write(const std::string& relative, const std::string& text) { std::ofstream(root / relative) << text; }
 
-    std::filesystem::path root;
+    TempDir root{"app-test"};
     SessionOptions options;
 };
 

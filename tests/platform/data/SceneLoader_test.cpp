@@ -4,6 +4,7 @@
 #include "platform/data/SceneLoader.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -51,22 +52,18 @@ class SceneLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Time::Reset();
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-loader-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "prefabs");
         Write("prefabs/crate.json", R"({"name": "Crate", "components": [{"type": "Holder", "speed": 2}],
             "children": [{"id": "lid", "name": "Lid", "components": [{"type": "Holder", "label": "lid"}]}]})");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
     bool Load(const std::string& sceneJson, std::string& error) {
         Write("scenes/s.json", sceneJson);
         SceneLoader loader(dir);
         return loader.LoadScene(engine, "s", error);
     }
-    std::filesystem::path dir;
+    test::TempDir dir{"loader"};
     Engine engine;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -65,15 +67,12 @@ protected:
         // SHORELINE_RENDER_OUT=dir keeps the frames for a look; otherwise they go to a temporary dir.
         const char* keep = std::getenv("SHORELINE_RENDER_OUT");
         keepFrames = keep && *keep;
-        dir = keepFrames
-                  ? std::filesystem::path(keep)
-                  : std::filesystem::temp_directory_path() / ("shoreline-render-" + std::to_string(getpid()));
+        dir = keepFrames ? std::filesystem::path(keep) : scratch.emplace("render").path();
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         window.reset();
-        std::error_code ec;
-        if (!keepFrames) std::filesystem::remove_all(dir, ec);
+        scratch.reset();
     }
 
     GameObject& Mesh(const char* name, MeshShape shape, glm::vec3 at, glm::vec3 size, glm::vec4 color) {
@@ -123,6 +122,7 @@ protected:
     Engine engine;
     std::unique_ptr<Window> window;
     Camera* camera = nullptr;
+    std::optional<test::TempDir> scratch; // the frames' dir unless SHORELINE_RENDER_OUT keeps them
     std::filesystem::path dir;
     bool keepFrames = false;
 };

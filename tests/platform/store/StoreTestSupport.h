@@ -2,19 +2,18 @@
 // and a capture of what the stores log.
 #pragma once
 
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace shoreline::test {
@@ -69,39 +68,14 @@ inline void WriteVersion1Store(const std::filesystem::path& file, int count) {
 
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("shoreline-store-") + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        m_dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        m_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(32);
-        spdlog::default_logger()->sinks().push_back(m_log);
-    }
+    // What the stores logged, one "[level] text" line each.
+    std::string Logged() const { return m_log.Text(); }
 
-    void TearDown() override {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_log), sinks.end());
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
-    std::string Logged() const {
-        std::string all;
-        for (const auto& line : m_log->last_formatted())
-            all += line;
-        return all;
-    }
-
-    const std::filesystem::path& Dir() const { return m_dir; }
+    const std::filesystem::path& Dir() const { return m_dir.path(); }
 
 private:
-    std::filesystem::path m_dir;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_log;
+    TempDir m_dir{"store"};
+    LogCapture m_log;
 };
 
 } // namespace shoreline::test

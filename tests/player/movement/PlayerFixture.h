@@ -13,42 +13,40 @@
 #include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"
 #include "upgrades/GetUpgrades.h"
+#include "support/LogCapture.h"
+#include "support/PlayerRig.h"
+#include "support/ScopedGlobals.h"
 #include "upgrades/UpgradeManager.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace shoreline::playertest {
 
-struct PlayerRig {
-    GameObject* body = nullptr;
-    MovementHandler* handler = nullptr;
-    PlayerController* controller = nullptr;
-    Animator* animator = nullptr;
-    PlayerStackManager* stack = nullptr;
-};
+using test::PlayerRig;
 
 class PlayerTest : public ::testing::Test {
+    // Made anew by each SetUp, so a test may TearDown and SetUp again for a fresh start.
+    std::optional<test::TimeScope> m_time;
+    std::optional<test::InputScope> m_input;
+    std::optional<test::LogCapture> m_log;
+
 protected:
     void SetUp() override {
-        Time::Reset();
-        Input::State().Reset();
-        m_log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-        m_log->set_pattern("%v");
-        spdlog::default_logger()->sinks().push_back(m_log);
+        m_time.emplace();
+        m_input.emplace();
+        m_log.emplace();
         engine = std::make_unique<Engine>();
     }
     void TearDown() override {
         engine.reset();
-        Input::State().Reset();
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_log), sinks.end());
+        m_log.reset();
+        m_input.reset();
+        m_time.reset();
     }
 
     // The hub with a catalogue that is never read from disk (levels start at 1), and GetUpgrades.
@@ -64,26 +62,11 @@ protected:
     }
 
     PlayerRig BuildPlayer(float baseSpeed = 6.f, float rotationSpeed = 360.f) {
-        PlayerRig r;
-        engine->BeginBatch();
-        joystick = &engine->CreateGameObject("Joystick").AddComponent<Joystick>();
-        r.body = &engine->CreateGameObject("Player");
-        r.body->tag = "Player";
-        r.handler = &r.body->AddComponent<MovementHandler>();
-        r.handler->m_Joystick = joystick;
-        r.handler->m_RotationSpeed = rotationSpeed;
-        r.animator = &r.body->AddComponent<Animator>();
-        GameObject& stackObject = engine->CreateGameObject("Stack", &r.body->transform());
-        r.stack = &stackObject.AddComponent<PlayerStackManager>();
-        r.stack->m_StackParent = stackObject.transform();
-        r.stack->m_UpwardsDelta = 0.5f;
-        r.stack->m_StartingCapacity = 4;
-        r.controller = &r.body->AddComponent<PlayerController>();
-        r.controller->m_MovementHandler = r.handler;
-        r.controller->m_PlayerStackManager = r.stack;
-        r.controller->m_PlayerAnimator = r.animator;
-        r.controller->m_BaseMoveSpeed = baseSpeed;
-        engine->EndBatch();
+        PlayerRig r = test::PlayerRigBuilder(*engine)
+                          .WithConeStack({.startingCapacity = 4, .upwardsDelta = 0.5f})
+                          .WithMovement({.baseSpeed = baseSpeed, .rotationSpeed = rotationSpeed})
+                          .Build();
+        joystick = r.joystick;
         return r;
     }
 
@@ -103,15 +86,7 @@ protected:
     }
     void Lift() { Input::State().SetPointer(Input::State().PointerPosition(), false); }
 
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        for (std::string line : m_log->last_formatted()) {
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return m_log->Lines(); }
 
     static float Yaw(const Transform& t) {
         const glm::vec3 f = t.forward();
@@ -124,7 +99,6 @@ protected:
     GetUpgrades* getUpgrades = nullptr;
 
 private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_log;
     glm::vec2 m_press{0.f};
 };
 
