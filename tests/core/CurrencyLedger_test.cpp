@@ -114,8 +114,7 @@ TEST_F(CurrencyLedgerTest, DebugKeysAddCoinsAndEraseTheSettingsStoreOnlyInDevMod
         Input::State().SetKey(key, false);
         Frame();
     };
-    const bool wasEnabled = DevMode::enabled;
-    DevMode::enabled = true;
+    test::DevModeScope dev(true);
     Frame();
     press(KeyCode::C);
     EXPECT_EQ(game.currency->GetCurrencyCount(Currencies::COINS), 100);
@@ -134,7 +133,6 @@ TEST_F(CurrencyLedgerTest, DebugKeysAddCoinsAndEraseTheSettingsStoreOnlyInDevMod
         press(KeyCode::C);
         EXPECT_EQ(game.currency->GetCurrencyCount(Currencies::COINS), 101) << "no debug keys without --dev";
     }
-    DevMode::enabled = wasEnabled;
 }
 
 } // namespace

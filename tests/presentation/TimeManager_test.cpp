@@ -1,4 +1,5 @@
 // The time scale: applied each frame with the physics step in proportion, the slow-motion eases and Z.
+#include "support/ScopedGlobals.h"
 #include "core/DevMode.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
@@ -19,24 +20,12 @@ constexpr float kDt = 1.f / 60.f;
 class TimeManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Time::timeScale = 1.f;
-        Time::fixedDeltaTime = 0.02f;
         InputModule::Ensure();
-        Input::State().Reset();
-        wasDev = DevMode::enabled;
-        DevMode::enabled = true;
         engine = std::make_unique<Engine>();
         manager = &engine->CreateGameObject("TimeManager").AddComponent<TimeManager>();
         Frame();
     }
-    void TearDown() override {
-        engine.reset();
-        Input::State().Reset();
-        DevMode::enabled = wasDev;
-        Time::timeScale = 1.f;
-        Time::fixedDeltaTime = 0.02f;
-    }
+    void TearDown() override { engine.reset(); }
     void Frame() { engine->Step(kDt); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
@@ -45,7 +34,9 @@ protected:
 
     std::unique_ptr<Engine> engine;
     TimeManager* manager = nullptr;
-    bool wasDev = false;
+    test::TimeScope time;
+    test::InputScope input;
+    test::DevModeScope dev{true};
 };
 
 TEST_F(TimeManagerTest, TheTimerIsTheTimeScaleAndThePhysicsStepFollowsIt) {

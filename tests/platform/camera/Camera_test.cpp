@@ -1,5 +1,6 @@
 // Camera math: which way is right on screen, GL clip depth, world <-> screen round trips, picking rays,
 // and which camera is the main one.
+#include "support/ScopedGlobals.h"
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
@@ -20,11 +21,8 @@ void ExpectVec(glm::vec3 actual, glm::vec3 expected, float tol, const std::strin
 
 class CameraTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        Screen::SetSize(1280, 720);
-    }
-    void TearDown() override { Screen::SetSize(1280, 720); }
+    test::TimeScope time;
+    test::ScreenScope screen{1280, 720};
     Camera& MakeCamera(const char* name, const char* tag = "Untagged") {
         engine.BeginBatch();
         GameObject& go = engine.CreateGameObject(name);

@@ -1,5 +1,6 @@
 // The on-screen joystick: drags, keys and the gamepad feed one direction, and presses the UI takes never
 // steer. A small canvas with one button stands in for the game's HUD.
+#include "support/ScopedGlobals.h"
 #include "platform/base/Screen.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/input/Input.h"
@@ -58,7 +59,7 @@ protected:
         button->onClick.Add(this, [this] { ++clicks; });
         engine.EndBatch();
     }
-    void TearDown() override { Screen::SetSize(1280, 720); }
+    test::ScreenScope screen{1280, 720}; // Build() may set another size; this one comes back after
     void Frame() { enginePtr->Step(1.f / 60.f); }
     void Press(glm::vec2 p) {
         state.SetPointer(p, true);

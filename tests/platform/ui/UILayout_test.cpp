@@ -1,5 +1,6 @@
 // UI layout against the canvas and parent elements at different window sizes, world-anchored labels,
 // and the alpha a CanvasGroup gives its subtree.
+#include "support/ScopedGlobals.h"
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/data/FieldRegistry.h"
@@ -28,13 +29,12 @@ void ExpectRect(const Rect& actual, const Rect& expected, const std::string& wha
 class UILayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Time::Reset();
-        Screen::SetSize(1280, 720);
         engine.BeginBatch();
         canvas = &engine.CreateGameObject("Canvas").AddComponent<Canvas>();
         engine.EndBatch();
     }
-    void TearDown() override { Screen::SetSize(1280, 720); }
+    test::TimeScope time;
+    test::ScreenScope screen{1280, 720};
     template <class T = UIElement> T& Add(const char* name, Transform* parent = nullptr) {
         engine.BeginBatch();
         T& e = engine.CreateGameObject(name, parent ? parent : &canvas->transform()).AddComponent<T>();
