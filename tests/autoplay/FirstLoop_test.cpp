@@ -188,7 +188,8 @@ TEST_P(FirstLoopSeeds, TheBotPlaysTheLoopAndEveryCoinAndConeIsAccountedFor) {
                 watch->maxConesInFlight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FirstLoopSeeds, ::testing::Values(1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Seeds, FirstLoopSeeds, ::testing::Values(1u, 2u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 TEST_F(FirstLoop, AfterAQuitTheCoinsCarryOverAndTheLoopGoesOn) {
     Boot(3);

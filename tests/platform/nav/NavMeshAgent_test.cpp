@@ -68,7 +68,11 @@ TEST_P(NavMeshAgentArrival, WalksAroundTheWallAndStopsWithinStoppingDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, NavMeshAgentArrival,
                          ::testing::Values(ArrivalCase{0.f, true}, ArrivalCase{2.f, true},
-                                           ArrivalCase{0.f, false}, ArrivalCase{4.f, false}));
+                                           ArrivalCase{0.f, false}, ArrivalCase{4.f, false}),
+                         [](const auto& info) {
+                             return "StopAt" + std::to_string(static_cast<int>(info.param.stoppingDistance)) +
+                                    (info.param.autoBraking ? "Braking" : "Coasting");
+                         });
 
 TEST_F(NavMeshAgentTest, FacesWhereItWalksAtItsTurnRate) {
     Ground("Ground", {0.f, 0.f, 0.f}, {30.f, 30.f});

@@ -32,12 +32,19 @@ TEST_P(ImpulseTable, ChangesVelocityAtOnce) {
     EXPECT_NEAR(glm::length(rb.velocity() - c.expectedVelocity), 0.f, 1e-3f) << "no drag, no gravity";
 }
 
+std::string ImpulseName(const ::testing::TestParamInfo<ImpulseCase>& info) {
+    static const char* names[] = {"ImpulseOnOneKilo", "ImpulseOnTwoAndAHalfKilos", "ImpulseUpAndBackOnFourKilos",
+                                  "VelocityChangeIgnoresTheMass"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, ImpulseTable,
     ::testing::Values(ImpulseCase{1.f, ForceMode::Impulse, {10.f, 0.f, 0.f}, {10.f, 0.f, 1.f}},
                       ImpulseCase{2.5f, ForceMode::Impulse, {10.f, 0.f, 0.f}, {4.f, 0.f, 1.f}},
                       ImpulseCase{4.f, ForceMode::Impulse, {0.f, 2.f, -4.f}, {0.f, 0.5f, 0.f}},
-                      ImpulseCase{4.f, ForceMode::VelocityChange, {3.f, 0.f, 0.f}, {3.f, 0.f, 1.f}}));
+                      ImpulseCase{4.f, ForceMode::VelocityChange, {3.f, 0.f, 0.f}, {3.f, 0.f, 1.f}}),
+    ImpulseName);
 
 // Spin from a torque: an impulse changes the angular velocity at once by the inverse inertia times it,
 // a force does the same over one fixed step; the inertia of a solid box is m/12 (b² + c²) about each
@@ -267,11 +274,17 @@ TEST_P(ConstraintTable, FrozenAxesStayPut) {
               GetParam().canSpin);
 }
 
+std::string ConstraintName(const ::testing::TestParamInfo<ConstraintCase>& info) {
+    static const char* names[] = {"None", "FreezePositionY", "FreezeRotation", "FreezeAll"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Constraints, ConstraintTable,
                          ::testing::Values(ConstraintCase{RigidbodyConstraints::None, true, true},
                                            ConstraintCase{RigidbodyConstraints::FreezePositionY, false, true},
                                            ConstraintCase{RigidbodyConstraints::FreezeRotation, true, false},
-                                           ConstraintCase{RigidbodyConstraints::FreezeAll, false, false}));
+                                           ConstraintCase{RigidbodyConstraints::FreezeAll, false, false}),
+                         ConstraintName);
 
 TEST_F(PhysicsScene, MovingADynamicBodyByHandTeleportsIt) {
     GameObject& go = Object("Box", {});

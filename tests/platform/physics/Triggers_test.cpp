@@ -195,7 +195,18 @@ TEST_P(TriggerRemoval, SendsExitOnceAtThatMoment) {
 INSTANTIATE_TEST_SUITE_P(Removals, TriggerRemoval,
                          ::testing::Values(Removal::DisableZone, Removal::DeactivateZone,
                                            Removal::DestroyZone, Removal::DisableMover,
-                                           Removal::DeactivateMover, Removal::DestroyMover));
+                                           Removal::DeactivateMover, Removal::DestroyMover),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Removal::DisableZone: return std::string("DisableZone");
+                             case Removal::DeactivateZone: return std::string("DeactivateZone");
+                             case Removal::DestroyZone: return std::string("DestroyZone");
+                             case Removal::DisableMover: return std::string("DisableMover");
+                             case Removal::DeactivateMover: return std::string("DeactivateMover");
+                             case Removal::DestroyMover: return std::string("DestroyMover");
+                             }
+                             return std::string("Unknown");
+                         });
 
 TEST_F(PhysicsScene, ReenabledInsideGetsEnterOnNextStep) {
     GameObject& zone = Object("Zone", {});

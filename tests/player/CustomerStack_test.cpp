@@ -1,6 +1,6 @@
 // The player's customer stack: capacity and marker, pickup order, hand-out, dropping everyone, clearing,
 // and one haptic per pickup and hand-out.
-#include "lessons/customers/CustomerScene.h"
+#include "lessons/CustomerScene.h"
 
 namespace shoreline::customertest {
 namespace {

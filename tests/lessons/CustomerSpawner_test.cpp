@@ -1,7 +1,7 @@
 // The spawner: the first customer within a second, one per drawn interval up to the cap, a place freed per
 // pick of a counted customer, and the helpers' reservations.
 #include "lessons/CustomerSpawner.h"
-#include "lessons/customers/CustomerScene.h"
+#include "lessons/CustomerScene.h"
 
 namespace shoreline::customertest {
 namespace {
@@ -94,7 +94,8 @@ TEST_P(SpawnerSmallCap, StillSpawnsExactlyOne) {
     EXPECT_EQ(spawner->CustomersInQueue(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, SpawnerSmallCap, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Caps, SpawnerSmallCap, ::testing::Values(0, 1),
+                         [](const auto& info) { return "Cap" + std::to_string(info.param); });
 
 TEST_F(SpawnerTest, APickAgainOfADroppedCustomerFreesNoSecondPlace) {
     BuildGround();

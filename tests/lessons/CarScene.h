@@ -6,7 +6,7 @@
 #include "lessons/CarController.h"
 #include "lessons/ConePlaceholder.h"
 #include "lessons/DrivingLane.h"
-#include "lessons/customers/CustomerScene.h"
+#include "lessons/CustomerScene.h"
 #include "platform/base/Paths.h"
 #include "platform/nav/NavMeshObstacle.h"
 #include "platform/physics/WheelCollider.h"

@@ -1,7 +1,7 @@
 // The lesson car: seating, the random course, the acceleration, cone hits, the return with the customer
 // let out last, carving, the next customer in the same step, and never keeping a customer for ever.
 #include "cash/CashCounter.h"
-#include "lessons/car/CarScene.h"
+#include "lessons/CarScene.h"
 #include "platform/audio/Audio.h"
 
 #include <map>
@@ -259,7 +259,9 @@ TEST_P(CarStart, CarvesHalfASecondAfterStartAndStopsCarvingWhileItDrives) {
     EXPECT_TRUE(r.obstacle->carving);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinematic, CarStart, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Kinematic, CarStart, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "StaysKinematic" : "TurnsDynamic");
+});
 
 TEST_F(CarTest, SpinsItsWheelsAndKeepsThemOnTheirCollidersOnlyWhileMoving) {
     CarRig r = BuildCar(true, 1);

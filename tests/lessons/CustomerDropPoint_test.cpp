@@ -1,7 +1,7 @@
 // The drop point: one customer per second of standing into the queue, its label and meter, leaving early,
 // the helpers' hand-over, and the front customer going to a free car while the rest move up.
 #include "lessons/CarController.h"
-#include "lessons/customers/CustomerScene.h"
+#include "lessons/CustomerScene.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "presentation/RadialMeter.h"

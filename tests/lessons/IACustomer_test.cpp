@@ -1,6 +1,6 @@
 // The customer's state machine: each state's entry actions, the transitions its own arrival causes, the
 // picker it follows, paying, and never walking for ever.
-#include "lessons/customers/CustomerScene.h"
+#include "lessons/CustomerScene.h"
 
 #include <optional>
 
@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a counter the customer has nowhere to pay and turns straight to the exit.
         EntryCase{S::RETURN_TO_LANE, S::RETURN_TO_EXIT, true, true, false, {}, {}, 1.f, {}},
         EntryCase{S::DROP_MONEY, S::RETURN_TO_EXIT, {}, true, {}, {}, {}, 1.f, {}},
-        EntryCase{S::RETURN_TO_EXIT, S::RETURN_TO_EXIT, {}, true, {}, {}, {}, 1.f, {}}));
+        EntryCase{S::RETURN_TO_EXIT, S::RETURN_TO_EXIT, {}, true, {}, {}, {}, 1.f, {}}),
+    [](const auto& info) { return EnumName(info.param.state); });
 
 TEST_F(CustomerTest, ChangingToTheCurrentStateRunsNothing) {
     BuildGround();

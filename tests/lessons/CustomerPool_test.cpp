@@ -1,7 +1,7 @@
 // Customers at the exit go back to their spawner's pool: one taken again is what a new copy of the template
 // would be, and nothing from its last walk (references, picks, animation, tweens, invokes) reaches it.
 #include "lessons/CustomerSpawner.h"
-#include "lessons/customers/CustomerScene.h"
+#include "lessons/CustomerScene.h"
 #include "platform/data/FieldJson.h"
 #include "platform/data/FieldRegistry.h"
 

@@ -1,2 +1,0 @@
-// Keeps the game library a valid archive while its folders fill in.
-namespace shoreline { int gameAnchor = 0; }
