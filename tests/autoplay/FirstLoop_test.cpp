@@ -189,7 +189,7 @@ TEST_P(FirstLoopSeeds, TheBotPlaysTheLoopAndEveryCoinAndConeIsAccountedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FirstLoopSeeds, ::testing::Values(1u, 2u),
-                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Seed" + std::to_string(testCase.param); });
 
 TEST_F(FirstLoop, AfterAQuitTheCoinsCarryOverAndTheLoopGoesOn) {
     Boot(3);

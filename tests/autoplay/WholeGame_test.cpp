@@ -14,6 +14,8 @@
 #include "platform/object/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
+#include "support/ScopedGlobals.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,24 +33,15 @@ constexpr float kStep = 1.f / 60.f;
 
 class WholeGame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-whole-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        Input::State().Reset();
-    }
     void TearDown() override {
         driver.reset();
         if (session) session->Quit();
         session.reset();
-        Input::State().Reset();
-        std::filesystem::remove_all(dir);
     }
 
     // A session on a fresh data dir whose ledger starts at `coins`, the bot attached from the first frame.
     void Boot(uint64_t seed, int coins) {
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), seed, 0});
+        session = std::make_unique<GameSession>(SessionOptions{dir.path(), Paths::AssetsDir(), seed, 0});
         ASSERT_TRUE(session->Start()) << session->error();
         if (coins > 0) session->settings().SetInt(SaveKeys::CurrencyCountKey("COINS"), coins);
         driver = std::make_unique<AutoplayDriver>();
@@ -79,7 +72,8 @@ protected:
         return out;
     }
 
-    std::filesystem::path dir;
+    InputScope input;
+    TempDir dir{"whole"};
     std::unique_ptr<GameSession> session;
     std::unique_ptr<AutoplayDriver> driver;
 };

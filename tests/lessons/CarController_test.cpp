@@ -259,8 +259,8 @@ TEST_P(CarStart, CarvesHalfASecondAfterStartAndStopsCarvingWhileItDrives) {
     EXPECT_TRUE(r.obstacle->carving);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinematic, CarStart, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "StaysKinematic" : "TurnsDynamic");
+INSTANTIATE_TEST_SUITE_P(Kinematic, CarStart, ::testing::Bool(), [](const auto& testCase) {
+    return std::string(testCase.param ? "StaysKinematic" : "TurnsDynamic");
 });
 
 TEST_F(CarTest, SpinsItsWheelsAndKeepsThemOnTheirCollidersOnlyWhileMoving) {

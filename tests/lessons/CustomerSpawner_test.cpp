@@ -95,7 +95,7 @@ TEST_P(SpawnerSmallCap, StillSpawnsExactlyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, SpawnerSmallCap, ::testing::Values(0, 1),
-                         [](const auto& info) { return "Cap" + std::to_string(info.param); });
+                         [](const auto& testCase) { return "Cap" + std::to_string(testCase.param); });
 
 TEST_F(SpawnerTest, APickAgainOfADroppedCustomerFreesNoSecondPlace) {
     BuildGround();

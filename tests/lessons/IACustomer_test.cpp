@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{S::RETURN_TO_LANE, S::RETURN_TO_EXIT, true, true, false, {}, {}, 1.f, {}},
         EntryCase{S::DROP_MONEY, S::RETURN_TO_EXIT, {}, true, {}, {}, {}, 1.f, {}},
         EntryCase{S::RETURN_TO_EXIT, S::RETURN_TO_EXIT, {}, true, {}, {}, {}, 1.f, {}}),
-    [](const auto& info) { return EnumName(info.param.state); });
+    [](const auto& testCase) { return EnumName(testCase.param.state); });
 
 TEST_F(CustomerTest, ChangingToTheCurrentStateRunsNothing) {
     BuildGround();

@@ -1,6 +1,7 @@
 // The recording file: what is written is read back bit for bit, a cut-off tail plays up to the last whole
 // frame, and a damaged or foreign file is refused with a reason.
 #include "platform/app/InputRecording.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@ namespace {
 class InputRecordingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("shoreline-rec-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         file = dir / "run.rec";
         header.gameVersion = "1.2.3";
         header.buildId = "abc123";
@@ -31,7 +27,6 @@ protected:
         header.checkpointInterval = 5;
         header.startFiles = {{"settings.sqlite", std::string("SQLite\0\x01\xff", 9)}, {"gameData.es3", "{}"}};
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Ten frames that change something different each time, a checkpoint after frame 5 and the end.
     std::vector<RecordedFrame> SampleFrames() const {
@@ -90,7 +85,7 @@ protected:
         return starts;
     }
 
-    std::filesystem::path dir;
+    TempDir dir{"rec-test"};
     std::filesystem::path file;
     RecordingHeader header;
 };

@@ -69,9 +69,9 @@ TEST_P(NavMeshAgentArrival, WalksAroundTheWallAndStopsWithinStoppingDistance) {
 INSTANTIATE_TEST_SUITE_P(Stops, NavMeshAgentArrival,
                          ::testing::Values(ArrivalCase{0.f, true}, ArrivalCase{2.f, true},
                                            ArrivalCase{0.f, false}, ArrivalCase{4.f, false}),
-                         [](const auto& info) {
-                             return "StopAt" + std::to_string(static_cast<int>(info.param.stoppingDistance)) +
-                                    (info.param.autoBraking ? "Braking" : "Coasting");
+                         [](const auto& testCase) {
+                             return "StopAt" + std::to_string(static_cast<int>(testCase.param.stoppingDistance)) +
+                                    (testCase.param.autoBraking ? "Braking" : "Coasting");
                          });
 
 TEST_F(NavMeshAgentTest, FacesWhereItWalksAtItsTurnRate) {

@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Removals, TriggerRemoval,
                          ::testing::Values(Removal::DisableZone, Removal::DeactivateZone,
                                            Removal::DestroyZone, Removal::DisableMover,
                                            Removal::DeactivateMover, Removal::DestroyMover),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& testCase) {
+                             switch (testCase.param) {
                              case Removal::DisableZone: return std::string("DisableZone");
                              case Removal::DeactivateZone: return std::string("DeactivateZone");
                              case Removal::DestroyZone: return std::string("DestroyZone");
