@@ -6,7 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/object/Engine.h"
 #include "platform/ui/Joystick.h"
-#include "player/CustomerStackManager.h"
+#include "lessons/CustomerStackManager.h"
 #include "player/MovementHandler.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"
