@@ -188,7 +188,7 @@ TEST_F(RunWatcherTest, AShopPurchasePaidAsTheShopPaysIsNoBreak) {
 TEST_F(RunWatcherTest, StatsLinesCarryLanesHelpersAndEachPurchaseOnce) {
     Boot(6);
     Ledger().SetCurrencyCount(Currencies::COINS, 5000);
-    const std::filesystem::path file = root / "stats.jsonl";
+    const std::filesystem::path file = Root() / "stats.jsonl";
     RunStats stats;
     std::string error;
     ASSERT_TRUE(stats.Open(file, 5.f, 6, error)) << error;
