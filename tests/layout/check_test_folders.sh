@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Tests mirror src/: every folder of tests/ is the tests of the src/ folder of the same path, besides the few
-# that hold what belongs to no one folder (the kit, shared fixtures, whole-game scenarios, these rules, fuzzing).
+# that hold what belongs to no one folder (the kit, shared fixtures, whole-game scenarios, these rules, fuzzing)
+# or test the tools in scripts/.
 # A folder's own data files may sit in a fixtures/ folder inside it.
 set -u
 root="$1"
-special=" support fixtures scenarios layout fuzz "
+special=" support fixtures scenarios layout fuzz scripts "
 status=0
 while read -r dir; do
     rel="${dir#"$root"/tests/}"
