@@ -58,7 +58,8 @@ std::string CheckUnlock(const DevAction::Args& args) {
 
 std::string CheckLevel(const DevAction::Args& args) {
     std::string names;
-    for (const std::string& n : EnumNames<Upgradable>()) names += (names.empty() ? "" : ", ") + n;
+    for (const std::string& n : EnumNames<Upgradable>())
+        names += (names.empty() ? "" : ", ") + n;
     if (args.size() != 2) return "expected: dev level UPGRADE N (UPGRADE: " + names + ")";
     if (!UpgradeNamed(args[0])) return "unknown upgrade '" + args[0] + "' (one of " + names + ")";
     size_t used = 0;

@@ -31,12 +31,14 @@ constexpr float kStep = 1.f / 60.f;
 
 struct BotFixture {
     explicit BotFixture(bool wholeMap) {
-        dir = std::filesystem::temp_directory_path() / ("shoreline-autoplay-bench-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("shoreline-autoplay-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
         if (!session->Start()) error = session->error();
         driver = std::make_unique<AutoplayDriver>();
-        for (int i = 0; i < 60 && error.empty(); ++i) Frame(); // boot, then the game scene's start
+        for (int i = 0; i < 60 && error.empty(); ++i)
+            Frame(); // boot, then the game scene's start
         if (wholeMap) {
             if (MapManager* map = session->engine().FindObjectOfType<MapManager>())
                 map->DebugUnlockAllSurface();

@@ -2,11 +2,11 @@
 // and the whole pool (four colours of 50) waiting inactive.
 #include "cones/ConePool.h"
 #include "cones/ConeStorage.h"
+#include "platform/anim/Animator.h"
 #include "platform/base/Paths.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/anim/Animator.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/time/Time.h"
 #include "player/Cone.h"

@@ -16,8 +16,10 @@ void BM_FrameStep(benchmark::State& state) {
     Time::Reset();
     Engine engine;
     fixtures::BuildStressScene(engine);
-    for (int i = 0; i < 120; ++i) engine.Step(1.f / 60.f);
-    for (auto _ : state) engine.Step(1.f / 60.f);
+    for (int i = 0; i < 120; ++i)
+        engine.Step(1.f / 60.f);
+    for (auto _ : state)
+        engine.Step(1.f / 60.f);
     state.SetLabel("2000 objects, 1000 updating, 200 routines, 500 tweens");
 }
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -76,7 +76,9 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return shoreline::bench::CountedMalloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return shoreline::bench::CountedMalloc(size);
+}
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return shoreline::bench::CountedMalloc(size);
 }

@@ -51,10 +51,12 @@ public:
         m_dir = std::filesystem::temp_directory_path() /
                 ("shoreline-" + m_options.tag + "-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dir);
-        m_session = std::make_unique<GameSession>(SessionOptions{m_dir, Paths::AssetsDir(), m_options.seed, 0});
+        m_session =
+            std::make_unique<GameSession>(SessionOptions{m_dir, Paths::AssetsDir(), m_options.seed, 0});
         if (!m_session->Start()) error = m_session->error();
         Input::State().SetGamepadConnected(true, false);
-        for (int i = 0; i < 60 && error.empty(); ++i) m_session->Step(kStep); // boot, then the game's start
+        for (int i = 0; i < 60 && error.empty(); ++i)
+            m_session->Step(kStep); // boot, then the game's start
         if (!error.empty()) return;
         Engine& e = m_session->engine();
         auto* map = e.FindObjectOfType<MapManager>();
@@ -63,13 +65,16 @@ public:
         m_lanesManager = e.FindObjectOfType<DrivingLanesManager>();
         m_pool = ConePool::FromScene();
         if (!map || !helpers || !m_spawner || !m_lanesManager || !m_pool || !PlayerController::Instance() ||
-            m_spawner->m_CustomerPrefabs.empty() || !m_spawner->m_EntryPoint || !m_spawner->m_SingleWaitPoint) {
+            m_spawner->m_CustomerPrefabs.empty() || !m_spawner->m_EntryPoint ||
+            !m_spawner->m_SingleWaitPoint) {
             error = "the beach lacks the map manager, the helpers, the spawner, the lanes or the cone pool";
             return;
         }
         map->DebugUnlockAllSurface();
-        for (int i = 0; i < m_options.helpers; ++i) helpers->DebugHireNextHelper();
-        for (int i = 0; i < 120; ++i) m_session->Step(kStep); // the blocks pop in, the helpers walk out
+        for (int i = 0; i < m_options.helpers; ++i)
+            helpers->DebugHireNextHelper();
+        for (int i = 0; i < 120; ++i)
+            m_session->Step(kStep); // the blocks pop in, the helpers walk out
         for (const Ref<DrivingLane>& ref : m_lanesManager->m_AllLanesInLevel)
             if (DrivingLane* lane = ref.Get(); lane && lane->gameObject().activeInHierarchy()) {
                 m_lanes.push_back(LaneTimers{ref, 0.f, 0.f});
@@ -126,7 +131,8 @@ public:
 
     // What is on the beach now (walks the scene: call it outside timed frames).
     struct Census {
-        int customers = 0, cones = 0, conesFallen = 0, coinsOnCounters = 0, currencyFlying = 0, helpersWorking = 0;
+        int customers = 0, cones = 0, conesFallen = 0, coinsOnCounters = 0, currencyFlying = 0,
+            helpersWorking = 0;
     };
     Census Count() {
         Census c;
@@ -168,7 +174,8 @@ private:
         for (int i = now.customers; i < m_options.customers; ++i)
             SpawnWalker(static_cast<float>(i % 10) / 10.f);
         // Cones no station holds lie on the sand south of the stations, as knocked cones would.
-        for (int i = now.cones; i < m_options.cones; ++i) LayRestingCone();
+        for (int i = now.cones; i < m_options.cones; ++i)
+            LayRestingCone();
     }
 
     // A customer on its way from the entrance to the waiting point, from the spawner's pool as the

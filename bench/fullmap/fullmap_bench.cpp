@@ -45,7 +45,8 @@ void BM_FullMapStep(benchmark::State& state) {
         return;
     }
     FrameProfiler& profiler = scene.engine().GetModule<FrameProfiler>();
-    for (int i = 0; i < kWarmFrames; ++i) scene.Step();
+    for (int i = 0; i < kWarmFrames; ++i)
+        scene.Step();
 
     const char* tracePath = std::getenv("SHORELINE_ALLOC_TRACE");
     const bool trace = tracePath && scale == 1;

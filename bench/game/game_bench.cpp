@@ -53,7 +53,8 @@ struct GameFixture {
         session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
         if (!session->Start()) error = session->error();
         Input::State().SetGamepadConnected(true, false);
-        for (int i = 0; i < 60; ++i) session->Step(kStep); // boot, then the game scene's start
+        for (int i = 0; i < 60; ++i)
+            session->Step(kStep); // boot, then the game scene's start
         if (error.empty() && !PlayerController::Instance()) error = "the game scene has no player";
     }
     ~GameFixture() {
@@ -217,7 +218,8 @@ public:
         for (const Ref<IACustomer>& ref : m_walkers) {
             IACustomer* c = ref.Get();
             if (c->GetCurrentState() == CustomerStates::WAITING)
-                c->AssignWaitingPoint(c->GetWaitingPoint() == wait ? entry : wait, m_spawner->m_ExitPoint.Get());
+                c->AssignWaitingPoint(c->GetWaitingPoint() == wait ? entry : wait,
+                                      m_spawner->m_ExitPoint.Get());
         }
         CustomerDropPoint* drop = m_lane->AssignedCustomerDropPoint();
         if (now >= m_nextHandOver && !drop->HasReachedMaxCapacity()) {
@@ -387,7 +389,8 @@ void BM_GameSceneAutoplay(benchmark::State& state) {
         bot.BeforeFrame(*f.session);
         step.Time([&] { f.session->Step(kStep); });
         bot.AfterFrame(*f.session);
-        whole.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        whole.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     step.Report(state);
     std::sort(whole.begin(), whole.end());

@@ -72,7 +72,8 @@ void BM_CoinFromABusyPool(benchmark::State& state) {
     engine.EndBatch();
     while (static_cast<int>(counter.CoinPoolList().size()) < state.range(0))
         if (CoinPickup* coin = counter.GetCoinFromPool()) coin->gameObject().SetActive(true);
-    for (auto& ref : counter.CoinPoolList()) ref->gameObject().SetActive(true);
+    for (auto& ref : counter.CoinPoolList())
+        ref->gameObject().SetActive(true);
     counter.CoinPoolList().back()->gameObject().SetActive(false);
     const long before = g_allocations.load();
     for (auto _ : state) {
@@ -107,27 +108,30 @@ BENCHMARK(BM_SwitchATreeOffAndOn)->Unit(benchmark::kNanosecond);
 void BM_DestroyATreeInABigScene(benchmark::State& state) {
     Time::Reset();
     Engine engine;
-    for (int i = 0; i < state.range(0); ++i) engine.CreateGameObject("Sand");
+    for (int i = 0; i < state.range(0); ++i)
+        engine.CreateGameObject("Sand");
     long allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         GameObject& root = engine.CreateGameObject("Customer");
-        for (int i = 0; i < 14; ++i) engine.CreateGameObject("Part", &root.transform());
+        for (int i = 0; i < 14; ++i)
+            engine.CreateGameObject("Part", &root.transform());
         Destroy(root);
         const long before = g_allocations.load();
         state.ResumeTiming();
         engine.Step(1.f / 60.f);
         allocations += g_allocations.load() - before;
     }
-    state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_call"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DestroyATreeInABigScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The shipped game scene's spawner sending customers out as fast as it can (a tenth of a second apart, no
 // cap), every customer walking out at once: the frames' allocations per customer sent.
 void BM_CustomerSentOut(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("shoreline-lookups-bench-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("shoreline-lookups-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     {
         GameSession session(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
@@ -135,7 +139,8 @@ void BM_CustomerSentOut(benchmark::State& state) {
             state.SkipWithError(session.error().c_str());
             return;
         }
-        for (int i = 0; i < 60; ++i) session.Step(1.f / 60.f);
+        for (int i = 0; i < 60; ++i)
+            session.Step(1.f / 60.f);
         CustomerSpawner* spawner = session.engine().FindObjectOfType<CustomerSpawner>();
         if (!spawner) {
             state.SkipWithError("the game scene has no spawner");
@@ -147,7 +152,8 @@ void BM_CustomerSentOut(benchmark::State& state) {
         for (int i = 0; i < 600; ++i) { // the first ones made, the pool warm
             session.Step(1.f / 60.f);
             for (IACustomer* c : session.engine().FindObjectsOfType<IACustomer>())
-                if (c->GetCurrentState() == CustomerStates::MOVE_TO_WAITING_QUEUE) c->ChangeState(CustomerStates::EXIT);
+                if (c->GetCurrentState() == CustomerStates::MOVE_TO_WAITING_QUEUE)
+                    c->ChangeState(CustomerStates::EXIT);
         }
         long allocations = 0;
         int sent = 0;

@@ -36,7 +36,8 @@ constexpr int kFrames = 3000;
 class HelpersAtWork {
 public:
     HelpersAtWork() {
-        m_dir = std::filesystem::temp_directory_path() / ("shoreline-helpers-bench-" + std::to_string(::getpid()));
+        m_dir = std::filesystem::temp_directory_path() /
+                ("shoreline-helpers-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dir);
         session = std::make_unique<GameSession>(SessionOptions{m_dir, Paths::AssetsDir(), 1, 0});
         if (!session->Start()) error = session->error();
@@ -83,9 +84,7 @@ public:
             if (lane->GetDrivingLaneType() != DrivingLaneType::NORMAL && !lane->LaneHasHelperAssigned)
                 SetOneCone(*lane);
         }
-        std::erase_if(m_walkers, [](const Ref<IACustomer>& c) {
-            return !c || !c->CanBePickedByHelper();
-        });
+        std::erase_if(m_walkers, [](const Ref<IACustomer>& c) { return !c || !c->CanBePickedByHelper(); });
     }
 
     int Working() const {
@@ -102,7 +101,8 @@ private:
     void SpawnWalker(float t) {
         Transform* entry = m_spawner->m_EntryPoint.Get();
         Transform* wait = m_spawner->m_SingleWaitPoint.Get();
-        IACustomer* prefab = m_spawner->m_CustomerPrefabs.empty() ? nullptr : m_spawner->m_CustomerPrefabs[0].Get();
+        IACustomer* prefab =
+            m_spawner->m_CustomerPrefabs.empty() ? nullptr : m_spawner->m_CustomerPrefabs[0].Get();
         if (!entry || !wait || !prefab) return;
         GameObject& copy = Instantiate(prefab->gameObject(), glm::mix(entry->position(), wait->position(), t),
                                        glm::quat(1.f, 0.f, 0.f, 0.f));
@@ -148,7 +148,8 @@ void BM_ThreeHelpersThirtyCustomersAllLanesBusy(benchmark::State& state) {
         w.BeforeFrame();
         const auto start = std::chrono::steady_clock::now();
         w.session->Step(kStep);
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         working += w.Working();
         customers += static_cast<int>(w.session->engine().FindObjectsOfType<IACustomer>().size());
     }

@@ -1,7 +1,8 @@
 // The map's cost in the shipped game scene. BM_GameSceneBlockOpens: the navigation rebuild after each block
-// opens, all eight in the map manager's order, from the locked beach each iteration. BM_GameScenePurchaseFrame:
-// the whole frame in which a block is bought (the rebuild, the shot, the pop-in, the content waking) and the
-// frames just after it, in a fresh game each iteration. Goals: rebuild median <= 20 ms, no frame over 33 ms.
+// opens, all eight in the map manager's order, from the locked beach each iteration.
+// BM_GameScenePurchaseFrame: the whole frame in which a block is bought (the rebuild, the shot, the pop-in,
+// the content waking) and the frames just after it, in a fresh game each iteration. Goals: rebuild median <=
+// 20 ms, no frame over 33 ms.
 #include "map/BaseMapBlock.h"
 #include "map/MapManager.h"
 #include "platform/app/GameSession.h"
@@ -34,7 +35,8 @@ struct MapGame {
             error = session->error();
             return;
         }
-        for (int i = 0; i < 60; ++i) session->Step(kStep);
+        for (int i = 0; i < 60; ++i)
+            session->Step(kStep);
         map = session->engine().FindObjectOfType<MapManager>();
         if (!map || !map->m_MainNavigationSurface) {
             error = "the game scene has no map manager with a surface";
@@ -56,7 +58,9 @@ struct MapGame {
     std::string error;
 };
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 void Summarise(benchmark::State& state, std::vector<double> ms, const char* name) {
     if (ms.empty()) return;
@@ -77,7 +81,8 @@ void BM_GameSceneBlockOpens(benchmark::State& state) {
     double tiles = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // Back to the locked beach: every block's ground and content put away, the surface brought up to date.
+        // Back to the locked beach: every block's ground and content put away, the surface brought up to
+        // date.
         for (BaseMapBlock* block : g.blocks) {
             block->m_SurfaceCollider->SetActive(false);
             block->m_DisplayParent->SetActive(false);
@@ -100,7 +105,8 @@ void BM_GameSceneBlockOpens(benchmark::State& state) {
     Summarise(state, rebuilds, "rebuild");
     for (size_t i = 0; i < g.blocks.size(); ++i) {
         std::sort(perBlock[i].begin(), perBlock[i].end());
-        state.counters[std::to_string(i) + "_" + g.blocks[i]->UniqueId() + "_ms"] = perBlock[i][perBlock[i].size() / 2];
+        state.counters[std::to_string(i) + "_" + g.blocks[i]->UniqueId() + "_ms"] =
+            perBlock[i][perBlock[i].size() / 2];
     }
     state.counters["tiles_per_rebuild"] = tiles / double(rebuilds.size());
 }
@@ -127,7 +133,8 @@ void BM_GameScenePurchaseFrame(benchmark::State& state) {
                 laterFrames.push_back(Ms(std::chrono::steady_clock::now() - s));
             }
             // The shot's 2 s pass before the next purchase, as between two real ones.
-            for (int i = 0; i < 130; ++i) g.session->Step(kStep);
+            for (int i = 0; i < 130; ++i)
+                g.session->Step(kStep);
         }
     }
     Summarise(state, purchaseFrames, "purchase_frame");

@@ -220,7 +220,12 @@ void BM_ZoneSwitchOff(benchmark::State& state) {
     }
     state.counters["pairs"] = static_cast<double>(PhysicsWorld::Get().triggerPairCount());
 }
-BENCHMARK(BM_ZoneSwitchOff)->Arg(1)->Arg(64)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZoneSwitchOff)
+    ->Arg(1)
+    ->Arg(64)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A whole map's worth of static colliders (Arg of them) with ten awake bodies and a walking player: the
 // step should cost what moves, not what stands.
@@ -262,7 +267,11 @@ void BM_StaticMapStep(benchmark::State& state) {
         engine.Step(Time::fixedDeltaTime);
     }
 }
-BENCHMARK(BM_StaticMapStep)->Arg(2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StaticMapStep)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

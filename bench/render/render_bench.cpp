@@ -2,21 +2,21 @@
 // 40 walking characters, 10 cars, 30 world labels and 4 looping particle bursts) and of the shipped game
 // scene seen from its own camera. Counters give the median split of a frame; FirstFrame gives process
 // start to first shown frame, FirstGameFrame session start to the first shown frame of the game scene.
+#include "platform/anim/Animator.h"
+#include "platform/anim/CharacterRig.h"
 #include "platform/app/GameSession.h"
+#include "platform/app/Window.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
 #include "platform/object/Engine.h"
-#include "platform/anim/Animator.h"
-#include "platform/anim/CharacterRig.h"
-#include "platform/tools/FrameProfiler.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
-#include "platform/app/Window.h"
 #include "platform/time/Time.h"
+#include "platform/tools/FrameProfiler.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 
@@ -206,7 +206,8 @@ void BM_FirstFrame(benchmark::State& state) {
         session->Frame();
         state.counters["since_process_start_ms"] = SecondsSinceProcessStart() * 1000.0;
         // Which GL did the drawing: absolute figures mean little without it.
-        if (const GLubyte* name = glGetString(GL_RENDERER)) state.SetLabel(reinterpret_cast<const char*>(name));
+        if (const GLubyte* name = glGetString(GL_RENDERER))
+            state.SetLabel(reinterpret_cast<const char*>(name));
     }
 }
 BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -273,7 +274,8 @@ struct GameWindow {
     int frame = 0;
     GameWindow() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir = std::filesystem::temp_directory_path() / ("shoreline-render-bench-" + std::to_string(::getpid()));
+        dir =
+            std::filesystem::temp_directory_path() / ("shoreline-render-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
         if (!session->Start()) {
@@ -376,7 +378,12 @@ Session* StressWindow() {
     return g_stress.get();
 }
 
-BENCHMARK(BM_GameSceneFrame)->ArgNames({"walking"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GameSceneFrame)
+    ->ArgNames({"walking"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 } // namespace shoreline

@@ -147,7 +147,9 @@ bool PurchaseZone(const Obs& obs, const Purchase& p, glm::vec3& at, int& price) 
     return false;
 }
 
-int SubOf(const Purchase& p) { return p.kind == PurchaseKind::ShopRow ? 1 + static_cast<int>(p.upgradable) : 0; }
+int SubOf(const Purchase& p) {
+    return p.kind == PurchaseKind::ShopRow ? 1 + static_cast<int>(p.upgradable) : 0;
+}
 
 } // namespace
 
@@ -197,7 +199,8 @@ bool AutoplayBrain::DetourAround(const BotObservation& obs, const Obs::Customer&
     if (inTheWay < slots || crowd == 0) return false;
     centre /= static_cast<float>(crowd);
     glm::vec2 away = glm::vec2(target.position.x, target.position.z) - centre;
-    if (glm::dot(away, away) < 1e-4f) away = glm::vec2(target.position.x - obs.player.x, target.position.z - obs.player.z);
+    if (glm::dot(away, away) < 1e-4f)
+        away = glm::vec2(target.position.x - obs.player.x, target.position.z - obs.player.z);
     if (glm::dot(away, away) < 1e-4f) return false;
     away = glm::normalize(away);
     out = target.position + glm::vec3(away.x, 0.f, away.y) * kDetourDistance;
@@ -345,8 +348,7 @@ bool AutoplayBrain::StillWorthIt(const BotObservation& obs) const {
     case BotState::FollowTutorial:
         return MarkerToFollow(obs) && obs.marker.id == m_TargetId;
     case BotState::BuyBlock:
-        return ById(obs.blockOffers, m_Purchase.id) && obs.coins > 0 &&
-               !IsAside(m_Purchase.id, 0, obs.time);
+        return ById(obs.blockOffers, m_Purchase.id) && obs.coins > 0 && !IsAside(m_Purchase.id, 0, obs.time);
     case BotState::BuyStationZone: {
         // One level per stay: the zone sells the next only after the player stepped off.
         const Obs::StationZone* z = ById(obs.stationZones, m_Purchase.id);
@@ -385,7 +387,8 @@ BotState AutoplayBrain::Choose(const BotObservation& obs) const {
     if (CarryingNeeded(obs)) return BotState::PlaceCones;
     if (ConvertorToEmpty(obs)) return BotState::FetchConverted;
     if (ConvertorToFeed(obs, false)) return BotState::FeedConvertor;
-    if (!obs.stackFull && (StorageForLane(obs) || StorageForConvertor(obs, true))) return BotState::FetchCones;
+    if (!obs.stackFull && (StorageForLane(obs) || StorageForConvertor(obs, true)))
+        return BotState::FetchCones;
     if (obs.customersFollowing > 0)
         for (const Obs::DropPoint& d : obs.dropPoints)
             if (d.room() > 0) return BotState::DropCustomers;

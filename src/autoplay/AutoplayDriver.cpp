@@ -140,8 +140,9 @@ std::string AutoplayDriver::Summary() const {
         t.customersServed, t.conesPlaced, static_cast<double>(m_Stats.firstCoinTime),
         static_cast<double>(t.firstLessonTime), affordTarget, static_cast<double>(m_Stats.affordTime),
         static_cast<double>(m_Stats.secondsIn[static_cast<size_t>(BotState::Idle)]), m_Stats.stuckEvents,
-        m_Brain.dropStalls(), static_cast<double>(m_Stats.lastProgressTime), ProgressStopped() ? "true" : "false",
-        t.tutorialStep, t.tutorialSteps, static_cast<double>(t.tutorialEndTime));
+        m_Brain.dropStalls(), static_cast<double>(m_Stats.lastProgressTime),
+        ProgressStopped() ? "true" : "false", t.tutorialStep, t.tutorialSteps,
+        static_cast<double>(t.tutorialEndTime));
     std::string out = line;
     auto appendTime = [&out](float s) {
         char b[32];

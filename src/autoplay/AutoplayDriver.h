@@ -26,7 +26,7 @@ struct AutoplayStats {
     float lastProgressTime = 0.f;
     int frames = 0;
     std::array<float, kBotStateCount> secondsIn{}; // game time spent in each BotState
-    int taps = 0; // presses on the screen's buttons
+    int taps = 0;                                  // presses on the screen's buttons
 };
 
 class AutoplayDriver : public FrameDriver {

@@ -122,7 +122,8 @@ void RunStats::Close(const RunWatcher& watcher) {
 
 std::string RunStats::Line(const RunWatcher& watcher, bool last) const {
     std::string out = "{\"t\":" + Num(Time::time()) + ",\"coins\":" + std::to_string(watcher.Coins()) +
-                      ",\"earned\":" + std::to_string(watcher.earned) + ",\"spent\":" + std::to_string(watcher.spent) +
+                      ",\"earned\":" + std::to_string(watcher.earned) +
+                      ",\"spent\":" + std::to_string(watcher.spent) +
                       ",\"lessons\":" + std::to_string(watcher.lessons) + ",\"lanes\":{";
     bool comma = false;
     for (const RunWatcher::LaneBooks& l : watcher.lanes) {
@@ -134,7 +135,8 @@ std::string RunStats::Line(const RunWatcher& watcher, bool last) const {
     for (size_t i = 0; i < watcher.helperSeconds.size(); ++i) {
         const double d = watcher.helperSeconds[i] - m_HelperSecondsAtLast[i];
         total += d;
-        if (i == static_cast<size_t>(HelperState::IDLE) || i == static_cast<size_t>(HelperState::MOVE_TO_IDLE))
+        if (i == static_cast<size_t>(HelperState::IDLE) ||
+            i == static_cast<size_t>(HelperState::MOVE_TO_IDLE))
             idle += d;
     }
     out += "},\"helpers\":" + std::to_string(watcher.helpers.size()) +

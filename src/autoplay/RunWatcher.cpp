@@ -45,7 +45,9 @@ namespace {
 // Each check keeps its first few breaks: enough to read, never a flood on a long run.
 constexpr int kBreaksPerCheck = 5;
 
-std::string CoinsKey() { return std::string(CurrencyManager::KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT) + "COINS"; }
+std::string CoinsKey() {
+    return std::string(CurrencyManager::KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT) + "COINS";
+}
 
 std::string Seconds(float s) {
     char text[32];
@@ -84,7 +86,7 @@ float HelperStateLimit(HelperState state) {
 }
 
 const std::vector<std::string>& RunWatcher::CheckNames() {
-    static const std::vector<std::string> names = {"ledger", "store",  "cones",   "pools",    "customers",
+    static const std::vector<std::string> names = {"ledger",  "store",   "cones", "pools",   "customers",
                                                    "helpers", "objects", "paths", "progress"};
     return names;
 }
@@ -100,7 +102,8 @@ bool RunWatcher::Attach(GameSession& session) {
     Engine& engine = session.engine();
     m_Ledger = CoinPickup::Ledger();
     m_Pool = engine.FindObjectOfType<ConePool>();
-    if (!m_Ledger || !m_Pool || !engine.FindObjectOfType<DrivingLane>() || !engine.FindObjectOfType<CashCounter>())
+    if (!m_Ledger || !m_Pool || !engine.FindObjectOfType<DrivingLane>() ||
+        !engine.FindObjectOfType<CashCounter>())
         return false;
     m_Session = &session;
     const float time = Time::time();
@@ -157,12 +160,14 @@ int RunWatcher::LanePrice() const {
 
 bool RunWatcher::Quiet() const {
     for (const Ref<CashCounter>& ref : m_Counters)
-        if (const CashCounter* c = ref.Get(); c && (!c->CoinsOnCounter().empty() || c->CoinsWaitingToFly() > 0))
+        if (const CashCounter* c = ref.Get();
+            c && (!c->CoinsOnCounter().empty() || c->CoinsWaitingToFly() > 0))
             return false;
     if (Time::time() - m_LastFill <= limits.rewardLanding) return false;
     // A ride that ended has paid within the frame; one still driving owes nothing yet.
     for (const CustomerBooks& c : customers)
-        if (c.seated && !c.paid && c.ref && c.ref->GetCurrentState() == CustomerStates::DROP_MONEY) return false;
+        if (c.seated && !c.paid && c.ref && c.ref->GetCurrentState() == CustomerStates::DROP_MONEY)
+            return false;
     return true;
 }
 
@@ -170,11 +175,13 @@ bool RunWatcher::Quiet() const {
 void RunWatcher::Rescan() {
     Engine& engine = m_Session->engine();
     for (DrivingLane* lane : engine.FindObjectsOfType<DrivingLane>(true)) {
-        if (std::any_of(lanes.begin(), lanes.end(), [&](const LaneBooks& l) { return l.lane == lane; })) continue;
+        if (std::any_of(lanes.begin(), lanes.end(), [&](const LaneBooks& l) { return l.lane == lane; }))
+            continue;
         lanes.push_back({Ref<DrivingLane>(lane), lane->gameObject().name, lane->NumberOfDrivesLeft(), 0});
         for (const Ref<ConePlaceholder>& ref : lane->m_ConePlaceholdersInLane) {
             ConePlaceholder* p = ref.Get();
-            if (!p || std::find(m_Placeholders.begin(), m_Placeholders.end(), ref) != m_Placeholders.end()) continue;
+            if (!p || std::find(m_Placeholders.begin(), m_Placeholders.end(), ref) != m_Placeholders.end())
+                continue;
             m_Placeholders.push_back(ref);
             p->OnConeAddedDelegateEvent.Add(this, [this, ref] {
                 ++fills;
@@ -196,13 +203,16 @@ void RunWatcher::Rescan() {
             m_Payers.push_back({Ref<UnlockMapBlockSystem>(s), {}, s->RemainingCoinValue(), 0});
     for (LinkedUpgradeZone* z : engine.FindObjectsOfType<LinkedUpgradeZone>(true))
         if (std::none_of(m_Payers.begin(), m_Payers.end(), [&](const Payer& p) { return p.zone == z; }))
-            m_Payers.push_back({{}, Ref<LinkedUpgradeZone>(z), z->RemainingCoinValue(), z->GetLevelOfUpgrade()});
+            m_Payers.push_back(
+                {{}, Ref<LinkedUpgradeZone>(z), z->RemainingCoinValue(), z->GetLevelOfUpgrade()});
     for (IACustomer* c : engine.FindObjectsOfType<IACustomer>())
-        if (std::none_of(customers.begin(), customers.end(), [&](const CustomerBooks& k) { return k.ref == c; }))
+        if (std::none_of(customers.begin(), customers.end(),
+                         [&](const CustomerBooks& k) { return k.ref == c; }))
             customers.push_back({Ref<IACustomer>(c), c->GetCurrentState(), Time::time()});
     for (HelperAI* h : engine.FindObjectsOfType<HelperAI>())
         if (std::none_of(helpers.begin(), helpers.end(), [&](const HelperBooks& k) { return k.ref == h; }))
-            helpers.push_back({Ref<HelperAI>(h), h->gameObject().name, h->GetCurrentHelperState(), Time::time()});
+            helpers.push_back(
+                {Ref<HelperAI>(h), h->gameObject().name, h->GetCurrentHelperState(), Time::time()});
 }
 
 void RunWatcher::AfterFrame() {
@@ -292,12 +302,14 @@ void RunWatcher::WatchLedger(float time) {
     }
     if (stored == coins) m_LastStoreBreak = INT_MIN;
     const int expected = Expected();
-    const std::string books = std::to_string(initialCoins) + " at start + pouch " + std::to_string(PouchDue()) +
-                              " + rewards " + std::to_string(rewardsDue) + " + lessons " +
-                              std::to_string(paidValue) + " - purchases " + std::to_string(purchases);
+    const std::string books = std::to_string(initialCoins) + " at start + pouch " +
+                              std::to_string(PouchDue()) + " + rewards " + std::to_string(rewardsDue) +
+                              " + lessons " + std::to_string(paidValue) + " - purchases " +
+                              std::to_string(purchases);
     // Coins still on a counter or in the air are owed, never more than the books say.
     // After a break the books take the ledger's count as it is, so one fault is reported once.
-    const std::string offset = m_LedgerOffset ? " + " + std::to_string(m_LedgerOffset) + " from earlier breaks" : "";
+    const std::string offset =
+        m_LedgerOffset ? " + " + std::to_string(m_LedgerOffset) + " from earlier breaks" : "";
     if (coins > expected) {
         Break("ledger", "the ledger holds " + std::to_string(coins) + ", more than the books' " +
                             std::to_string(expected) + " = " + books + offset);
@@ -306,8 +318,9 @@ void RunWatcher::WatchLedger(float time) {
         ++quietChecks;
         lastQuietTime = time;
         if (coins != expected) {
-            Break("ledger", "the ledger holds " + std::to_string(coins) + " with nothing on its way, expected " +
-                                std::to_string(expected) + " = " + books + offset);
+            Break("ledger", "the ledger holds " + std::to_string(coins) +
+                                " with nothing on its way, expected " + std::to_string(expected) + " = " +
+                                books + offset);
             m_LedgerOffset += coins - expected;
         }
     }
@@ -340,15 +353,18 @@ void RunWatcher::WatchCustomers(float time) {
         const CustomerStates state = c->GetCurrentState();
         if (state != k.state) {
             // Paying runs inside one call: the state goes from the ride to the walk out.
-            const bool leavesRide = k.state == CustomerStates::DRIVING || k.state == CustomerStates::RETURN_TO_LANE ||
+            const bool leavesRide = k.state == CustomerStates::DRIVING ||
+                                    k.state == CustomerStates::RETURN_TO_LANE ||
                                     k.state == CustomerStates::DROP_MONEY;
-            if (leavesRide && !k.paid && (state == CustomerStates::RETURN_TO_EXIT || state == CustomerStates::EXIT)) {
+            if (leavesRide && !k.paid &&
+                (state == CustomerStates::RETURN_TO_EXIT || state == CustomerStates::EXIT)) {
                 k.paid = true;
                 ++paid;
                 paidValue += c->GetCashToPay();
                 const DrivingLane* lane = c->GetAssignedDrivingLane();
                 if (!lane || c->GetCashToPay() != lane->GetCashPrice())
-                    Break("customers", "a customer paid " + std::to_string(c->GetCashToPay()) + " for a lesson on " +
+                    Break("customers", "a customer paid " + std::to_string(c->GetCashToPay()) +
+                                           " for a lesson on " +
                                            (lane ? lane->gameObject().name + " priced " +
                                                        std::to_string(lane->GetCashPrice())
                                                  : std::string("no lane")));
@@ -368,8 +384,8 @@ void RunWatcher::WatchCustomers(float time) {
         worst = std::max(worst, age);
         if (!k.reported && age > CustomerStateLimit(state) * limits.stateLimitScale) {
             k.reported = true;
-            Break("customers", c->gameObject().name + " has been in " + std::string(EnumName(state)) + " for " +
-                                   std::to_string(static_cast<int>(age)) + " s");
+            Break("customers", c->gameObject().name + " has been in " + std::string(EnumName(state)) +
+                                   " for " + std::to_string(static_cast<int>(age)) + " s");
         }
     }
     std::erase_if(customers, [](const CustomerBooks& k) { return !k.ref; });
@@ -377,7 +393,8 @@ void RunWatcher::WatchCustomers(float time) {
 
 void RunWatcher::Picked(const CustomerBooks& picked) {
     for (CustomerBooks& other : customers) {
-        if (&other == &picked || other.state != CustomerStates::WAITING || other.since >= picked.since) continue;
+        if (&other == &picked || other.state != CustomerStates::WAITING || other.since >= picked.since)
+            continue;
         maxOvertaken = std::max(maxOvertaken, ++other.overtaken);
         if (other.overtaken == limits.overtakeLimit + 1)
             Break("customers", "a waiting customer was passed over by " + std::to_string(other.overtaken) +
@@ -446,12 +463,13 @@ void RunWatcher::WatchHelpers(float time, float dt) {
 
 bool RunWatcher::FilledByHelper(const ConePlaceholder& slot) const {
     for (const HelperBooks& k : helpers)
-        if (const HelperAI* h = k.ref.Get();
-            h && h->GetCurrentHelperState() == HelperState::DROP_CONE && h->m_AssignedConePlaceholder.Get() == &slot)
+        if (const HelperAI* h = k.ref.Get(); h && h->GetCurrentHelperState() == HelperState::DROP_CONE &&
+                                             h->m_AssignedConePlaceholder.Get() == &slot)
             return true;
     // A helper hired since the last scan.
     for (const HelperAI* h : m_Session->engine().FindObjectsOfType<HelperAI>())
-        if (h->GetCurrentHelperState() == HelperState::DROP_CONE && h->m_AssignedConePlaceholder.Get() == &slot)
+        if (h->GetCurrentHelperState() == HelperState::DROP_CONE &&
+            h->m_AssignedConePlaceholder.Get() == &slot)
             return true;
     return false;
 }
@@ -468,8 +486,8 @@ void RunWatcher::CheckCones(const std::string& when, bool settled) {
         for (int n : counts)
             total += n;
         if (total > limits.conesPerColour)
-            Break("pools", std::string(EnumName(colour)) + " cones number " + std::to_string(total) + ", past " +
-                               std::to_string(limits.conesPerColour));
+            Break("pools", std::string(EnumName(colour)) + " cones number " + std::to_string(total) +
+                               ", past " + std::to_string(limits.conesPerColour));
     }
     // A helper's carried cones are held, though the census files them as between holders.
     for (const HelperBooks& k : helpers)
@@ -491,7 +509,8 @@ void RunWatcher::CheckCarriedCones() {
         for (const auto& ref : stack->m_ActiveStackList)
             if (ref) held[ref.Get()] = "a player stack";
     for (const Ref<ConePlaceholder>& ref : m_Placeholders)
-        if (const ConePlaceholder* p = ref.Get(); p && p->ConeInPlace()) held[p->ConeInPlace()] = "a placeholder";
+        if (const ConePlaceholder* p = ref.Get(); p && p->ConeInPlace())
+            held[p->ConeInPlace()] = "a placeholder";
     for (const HelperBooks& k : helpers) {
         const HelperAI* h = k.ref.Get();
         if (!h) continue;
@@ -512,7 +531,8 @@ void RunWatcher::CheckCarriedCones() {
 void RunWatcher::WatchBounds() {
     Engine& engine = m_Session->engine();
     for (const Ref<CashCounter>& ref : m_Counters)
-        if (const CashCounter* c = ref.Get(); c && static_cast<int>(c->CoinPoolList().size()) > limits.coinsPerCounter)
+        if (const CashCounter* c = ref.Get();
+            c && static_cast<int>(c->CoinPoolList().size()) > limits.coinsPerCounter)
             Break("pools", c->gameObject().name + " holds " + std::to_string(c->CoinPoolList().size()) +
                                " coin objects, past " + std::to_string(limits.coinsPerCounter));
     if (static_cast<int>(customers.size()) > limits.customersAlive)
@@ -544,8 +564,8 @@ void RunWatcher::CheckPaths() {
         const std::string key = station.Path();
         if (m_PathReported[key]) return;
         m_PathReported[key] = true;
-        Break("paths", what + " " + key + " cannot be walked to: the nearest reachable point is " + Seconds(gap) +
-                           " m away");
+        Break("paths", what + " " + key + " cannot be walked to: the nearest reachable point is " +
+                           Seconds(gap) + " m away");
     };
     for (ConeStorage* s : engine.FindObjectsOfType<ConeStorage>())
         check(s->gameObject(), "the storage");
@@ -554,7 +574,8 @@ void RunWatcher::CheckPaths() {
     for (const LaneBooks& l : lanes) {
         const DrivingLane* lane = l.lane.Get();
         if (!lane || !lane->gameObject().activeInHierarchy()) continue;
-        if (const CustomerDropPoint* drop = lane->AssignedCustomerDropPoint()) check(drop->gameObject(), "the drop point");
+        if (const CustomerDropPoint* drop = lane->AssignedCustomerDropPoint())
+            check(drop->gameObject(), "the drop point");
         for (const Ref<ConePlaceholder>& ref : lane->m_ConePlaceholdersInLane)
             if (const ConePlaceholder* p = ref.Get()) check(p->gameObject(), "the cone slot");
     }
@@ -568,7 +589,8 @@ void RunWatcher::CheckPaths() {
     for (const Payer& p : m_Payers)
         if (const UnlockMapBlockSystem* s = p.block.Get())
             if (const BaseMapBlock* block = s->m_BaseMap.Get(); block && !block->HasBeenUnlocked())
-                if (const GameObject* trigger = block->m_UnlockTrigger.Get()) check(*trigger, "the unlock trigger");
+                if (const GameObject* trigger = block->m_UnlockTrigger.Get())
+                    check(*trigger, "the unlock trigger");
 }
 
 int RunWatcher::SeatedUnpaid() const {

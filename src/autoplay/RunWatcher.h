@@ -4,11 +4,11 @@
 // run still makes progress. Play code never knows it is there; a broken check is kept with its game time.
 #pragma once
 
-#include "helpers/HelperState.h"
-#include "lessons/CustomerStates.h"
-#include "lessons/ConeCensus.h"
-#include "platform/object/Ref.h"
 #include "core/Upgradable.h"
+#include "helpers/HelperState.h"
+#include "lessons/ConeCensus.h"
+#include "lessons/CustomerStates.h"
+#include "platform/object/Ref.h"
 
 #include <array>
 #include <map>
@@ -140,8 +140,8 @@ public:
     // The books.
     int initialCoins = 0;
     int earned = 0;
-    int spent = 0;         // every fall of the ledger
-    int purchases = 0;     // coins the books know were spent (shop, blocks, station levels)
+    int spent = 0;     // every fall of the ledger
+    int purchases = 0; // coins the books know were spent (shop, blocks, station levels)
     int pouchValue = 0;
     int fills = 0;
     int helperFills = 0;

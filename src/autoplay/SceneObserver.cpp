@@ -170,7 +170,8 @@ void SceneObserver::Rescan(float time) {
     std::vector<BlockWatch> watched;
     for (size_t i = 0; i < blocks.size(); ++i) {
         BaseMapBlock* b = blocks[i];
-        auto old = std::find_if(m_Blocks.begin(), m_Blocks.end(), [&](const BlockWatch& w) { return w.block == b; });
+        auto old =
+            std::find_if(m_Blocks.begin(), m_Blocks.end(), [&](const BlockWatch& w) { return w.block == b; });
         BlockWatch w;
         w.block = Ref<BaseMapBlock>(b);
         w.payment = b->m_UnlockSystem;
@@ -365,7 +366,8 @@ void SceneObserver::Observe(float time, BotObservation& out) {
     if (!player) return;
     out.hasPlayer = true;
     out.player = player->transform().position();
-    if (const CurrencyManager* ledger = CoinPickup::Ledger()) out.coins = ledger->GetCurrencyCount(Currencies::COINS);
+    if (const CurrencyManager* ledger = CoinPickup::Ledger())
+        out.coins = ledger->GetCurrencyCount(Currencies::COINS);
     if (const PlayerStackManager* stack = player->PlayerStackManager()) {
         for (const Ref<IStackableItem>& item : stack->m_ActiveStackList)
             if (const IStackableItem* i = item.Get())
@@ -380,7 +382,8 @@ void SceneObserver::Observe(float time, BotObservation& out) {
     for (const auto& s : m_Storages)
         if (const ConeStorage* storage = s.station.Get(); storage && storage->isActiveAndEnabled())
             out.storages.push_back({s.zone.id, s.zone.position, storage->m_ConeType,
-                                    static_cast<int>(storage->ConesInStorage().size()), storage->IsRefilling()});
+                                    static_cast<int>(storage->ConesInStorage().size()),
+                                    storage->IsRefilling()});
     for (const SlotWatch& w : m_Slots) {
         const ConePlaceholder* p = w.placeholder.Get();
         if (!p || !p->gameObject().activeInHierarchy()) continue;
@@ -394,11 +397,13 @@ void SceneObserver::Observe(float time, BotObservation& out) {
             out.waitingCustomers.push_back({w.id, c->transform().position(), time - w.since});
     for (const auto& s : m_DropPoints)
         if (const CustomerDropPoint* d = s.station.Get(); d && d->isActiveAndEnabled())
-            out.dropPoints.push_back({s.zone.id, s.zone.position, static_cast<int>(d->CustomerWaitingQueue().size()),
+            out.dropPoints.push_back({s.zone.id, s.zone.position,
+                                      static_cast<int>(d->CustomerWaitingQueue().size()),
                                       d->MaxQueueCapacity()});
     for (const auto& s : m_Counters)
         if (const CashCounter* c = s.station.Get(); c && c->isActiveAndEnabled())
-            out.counters.push_back({s.zone.id, s.zone.position, static_cast<int>(c->CoinsOnCounter().size())});
+            out.counters.push_back(
+                {s.zone.id, s.zone.position, static_cast<int>(c->CoinsOnCounter().size())});
 
     for (const BlockWatch& w : m_Blocks) {
         const BaseMapBlock* b = w.block.Get();

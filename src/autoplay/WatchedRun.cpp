@@ -56,7 +56,8 @@ std::string WatchedRun::Summary() const {
     std::string out = m_Bot ? m_Bot->Summary() : std::string();
     if (m_Watcher) {
         if (!out.empty()) out += "\n";
-        out += "{\"watch\":" + m_Watcher->SummaryJson() + ",\"breaks\":" + std::to_string(m_Watcher->BreakCount()) +
+        out += "{\"watch\":" + m_Watcher->SummaryJson() +
+               ",\"breaks\":" + std::to_string(m_Watcher->BreakCount()) +
                ",\"attached\":" + (m_Watcher->Attached() ? "true" : "false") + "}";
     }
     return out;

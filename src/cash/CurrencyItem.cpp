@@ -125,8 +125,8 @@ void CurrencyItem::Spin() {
     if (spinSpeed == 0.f) return;
     // About an axis in the coin's face: it flips, face and rim in turn catch the sun.
     const float angle = glm::radians(360.f * spinSpeed * Time::deltaTime());
-    transform().localRotation = glm::normalize(transform().localRotation *
-                                               glm::angleAxis(angle, glm::vec3(1.f, 0.f, 0.f)));
+    transform().localRotation =
+        glm::normalize(transform().localRotation * glm::angleAxis(angle, glm::vec3(1.f, 0.f, 0.f)));
 }
 
 void CurrencyItem::Arrive(bool inPanel) {

@@ -179,8 +179,8 @@ void InventoryPanelManager::LateUpdate() {
 std::string InventoryPanelManager::FormatCount(long long count) {
     if (count > -10000 && count < 10000) return std::to_string(count);
     const char* sign = count < 0 ? "-" : "";
-    const unsigned long long v = count < 0 ? 0ull - static_cast<unsigned long long>(count)
-                                           : static_cast<unsigned long long>(count);
+    const unsigned long long v =
+        count < 0 ? 0ull - static_cast<unsigned long long>(count) : static_cast<unsigned long long>(count);
     static constexpr const char* kSuffix[] = {"K", "M", "B", "T", "Q"};
     unsigned long long unit = 1000;
     int i = 0;

@@ -42,10 +42,10 @@ public:
     float m_LandingTimeout = 2.5f;
 
     static void Describe(Fields<InventoryPanelManager>& f) {
-        f("m_InventoryPanels", &InventoryPanelManager::m_InventoryPanels)("m_AddedCoinsText",
-                                                                         &InventoryPanelManager::m_AddedCoinsText);
+        f("m_InventoryPanels", &InventoryPanelManager::m_InventoryPanels)(
+            "m_AddedCoinsText", &InventoryPanelManager::m_AddedCoinsText);
         f("m_AddedShowTime", &InventoryPanelManager::m_AddedShowTime)("m_AddedRise",
-                                                                     &InventoryPanelManager::m_AddedRise);
+                                                                      &InventoryPanelManager::m_AddedRise);
         f("m_LandingTimeout", &InventoryPanelManager::m_LandingTimeout);
     }
 

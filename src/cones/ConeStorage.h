@@ -38,7 +38,8 @@ public:
         f("m_ConeParent", &ConeStorage::m_ConeParent)("m_Arrangements", &ConeStorage::m_Arrangements);
         f("m_HelperPosition", &ConeStorage::m_HelperPosition)("m_RadialMeter", &ConeStorage::m_RadialMeter);
         f("m_LinkedUpgradeZone", &ConeStorage::m_LinkedUpgradeZone);
-        f.State("cones", [](const ConeStorage& s) { return static_cast<int>(s.m_ConesInStorageList.size()); });
+        f.State("cones",
+                [](const ConeStorage& s) { return static_cast<int>(s.m_ConesInStorageList.size()); });
         f.State("capacity", [](const ConeStorage& s) { return s.m_MaxCapacity; });
         f.State("refilling", [](const ConeStorage& s) { return s.m_IsRefilling; });
     }

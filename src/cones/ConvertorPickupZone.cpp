@@ -36,7 +36,8 @@ void ConvertorPickupZone::Update() {
 }
 
 void ConvertorPickupZone::CheckForBottles() {
-    if (ConvertorMachine* machine = m_RefillStationManager.Get(); machine && machine->HasBottleAvailableForPickup())
+    if (ConvertorMachine* machine = m_RefillStationManager.Get();
+        machine && machine->HasBottleAvailableForPickup())
         m_StartPickingUpBottles = true;
 }
 

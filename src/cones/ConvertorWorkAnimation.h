@@ -28,9 +28,11 @@ public:
     static void Describe(Fields<ConvertorWorkAnimation>& f) {
         f("m_Animator", &ConvertorWorkAnimation::m_Animator)("m_Drum", &ConvertorWorkAnimation::m_Drum);
         f("m_SpinSpeed", &ConvertorWorkAnimation::m_SpinSpeed);
-        f("m_BobHeight", &ConvertorWorkAnimation::m_BobHeight)("m_BobRate", &ConvertorWorkAnimation::m_BobRate);
+        f("m_BobHeight", &ConvertorWorkAnimation::m_BobHeight)("m_BobRate",
+                                                               &ConvertorWorkAnimation::m_BobRate);
         f("m_Lamp", &ConvertorWorkAnimation::m_Lamp);
-        f("m_IdleColor", &ConvertorWorkAnimation::m_IdleColor)("m_WorkColor", &ConvertorWorkAnimation::m_WorkColor);
+        f("m_IdleColor", &ConvertorWorkAnimation::m_IdleColor)("m_WorkColor",
+                                                               &ConvertorWorkAnimation::m_WorkColor);
     }
 
     bool IsWorking() const { return m_Working; }

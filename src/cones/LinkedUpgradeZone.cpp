@@ -40,7 +40,8 @@ int LinkedUpgradeZone::PriceOfLevel(int level) const {
     case CostType::Exponential:
         break;
     }
-    return CostFunctions::ToWholeCoins(CostFunctions::ExponentialCost(m_BaseCost, level, m_ExponentialMulitplier));
+    return CostFunctions::ToWholeCoins(
+        CostFunctions::ExponentialCost(m_BaseCost, level, m_ExponentialMulitplier));
 }
 
 void LinkedUpgradeZone::Start() {
@@ -59,7 +60,8 @@ void LinkedUpgradeZone::Start() {
 
 void LinkedUpgradeZone::BeginZoneInteraction() {
     CurrencyManager* ledger = m_CurrencyManager.Get();
-    if (!hasStarted() || !m_CanBeUpgraded || !ledger || ledger->GetCurrencyCount(Currencies::COINS) <= 0) return;
+    if (!hasStarted() || !m_CanBeUpgraded || !ledger || ledger->GetCurrencyCount(Currencies::COINS) <= 0)
+        return;
     StartPayment();
 }
 

@@ -56,9 +56,11 @@ public:
         f("m_LinearGrowth", &LinkedUpgradeZone::m_LinearGrowth)("m_MaxLevel", &LinkedUpgradeZone::m_MaxLevel);
         f("m_InteractionStartDelay", &LinkedUpgradeZone::m_InteractionStartDelay);
         f("m_CoinReductionStepCount", &LinkedUpgradeZone::m_CoinReductionStepCount);
-        f("m_CostText", &LinkedUpgradeZone::m_CostText)("m_UpgradeLevelText", &LinkedUpgradeZone::m_UpgradeLevelText);
+        f("m_CostText", &LinkedUpgradeZone::m_CostText)("m_UpgradeLevelText",
+                                                        &LinkedUpgradeZone::m_UpgradeLevelText);
         f("m_ZoneUI", &LinkedUpgradeZone::m_ZoneUI);
-        f("m_NotEnoughCoinsPanel", &LinkedUpgradeZone::m_NotEnoughCoinsPanel)("m_Arrow", &LinkedUpgradeZone::m_Arrow);
+        f("m_NotEnoughCoinsPanel", &LinkedUpgradeZone::m_NotEnoughCoinsPanel)("m_Arrow",
+                                                                              &LinkedUpgradeZone::m_Arrow);
     }
 
     // The stored level, 1 before any purchase.

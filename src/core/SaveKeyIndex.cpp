@@ -29,7 +29,8 @@ std::vector<KnownSaveKey> SaveKeyIndex() {
     add(Store::Settings, SaveKeys::UNLOCKED_FARMS_COUNT_KEY, "0");
     for (std::string_view block : kMapBlockIds) {
         add(Store::Settings, SaveKeys::MapBlockBoughtKey(block), "nothing (block not bought)");
-        add(Store::Settings, SaveKeys::MapBlockRemainingPriceKey(block), "the block's full price (nothing paid)");
+        add(Store::Settings, SaveKeys::MapBlockRemainingPriceKey(block),
+            "the block's full price (nothing paid)");
     }
     add(Store::Settings, SaveKeys::BlueConeCheck, "nothing (set when \"BlueCircleLesson\" is bought)");
     add(Store::Settings, SaveKeys::KEY_UPGRADE_LEVEL_SPRINTSPEED, "1");

@@ -192,7 +192,8 @@ void HelperAI::WalkToIdlePoint() {
 }
 
 void HelperAI::WalkToConvertorDrop() {
-    if (const ConvertorMachine* machine = m_AssignedConvertorMachine.Get()) SetDestination(machine->GetHelperDropPoint());
+    if (const ConvertorMachine* machine = m_AssignedConvertorMachine.Get())
+        SetDestination(machine->GetHelperDropPoint());
 }
 
 void HelperAI::WalkToConvertorPickup() {
@@ -222,9 +223,10 @@ void HelperAI::DropCustomer() {
     IACustomer* customer = m_AssignedCustomer.Get();
     CustomerDropPoint* dropPoint = m_AssignedCustomerDropPoint.Get();
     if (customer) {
-        if (CustomerStackManager* group = m_CustomerStackManager.Get()) group->RemoveCustomerFromStack(*customer);
-        const bool queued =
-            dropPoint && !dropPoint->HasReachedMaxCapacity() && dropPoint->Helper_AddCustomerInQueue(*customer);
+        if (CustomerStackManager* group = m_CustomerStackManager.Get())
+            group->RemoveCustomerFromStack(*customer);
+        const bool queued = dropPoint && !dropPoint->HasReachedMaxCapacity() &&
+                            dropPoint->Helper_AddCustomerInQueue(*customer);
         if (!queued) customer->ChangeState(CustomerStates::DROPPED_MIDWAY);
     }
     m_AssignedCustomer = nullptr;
@@ -366,7 +368,8 @@ void HelperAI::Convertor_PickupCone() {
 
 IStackableItem* HelperAI::TopConeOf(ConeType colour) const {
     for (size_t i = m_ConesInStackList.size(); i-- > 0;)
-        if (IStackableItem* cone = m_ConesInStackList[i].Get(); cone && cone->GetConeType() == colour) return cone;
+        if (IStackableItem* cone = m_ConesInStackList[i].Get(); cone && cone->GetConeType() == colour)
+            return cone;
     return nullptr;
 }
 
@@ -395,7 +398,8 @@ void HelperAI::AnimateConeToStack(IStackableItem& cone) {
     glm::vec3 slotPosition{0.f};
     glm::quat slotRotation{1.f, 0.f, 0.f, 0.f};
     if (!m_ConeArrangements.empty()) {
-        const size_t index = std::min(static_cast<size_t>(m_ConeArrangementCounter), m_ConeArrangements.size() - 1);
+        const size_t index =
+            std::min(static_cast<size_t>(m_ConeArrangementCounter), m_ConeArrangements.size() - 1);
         if (const Transform* slot = m_ConeArrangements[index].Get()) {
             slotPosition = slot->localPosition;
             slotRotation = slot->localRotation;
@@ -403,7 +407,8 @@ void HelperAI::AnimateConeToStack(IStackableItem& cone) {
     }
     Tweens::Kill(t);
     const Ref<Transform> ref(t);
-    Tweens::LocalPath(ref, {t.localPosition + glm::vec3(0.f, CONE_STACK_RISE, 0.f), slotPosition}, CONE_STACK_TIME)
+    Tweens::LocalPath(ref, {t.localPosition + glm::vec3(0.f, CONE_STACK_RISE, 0.f), slotPosition},
+                      CONE_STACK_TIME)
         .SetEase(Ease::InOutSine);
     Tweens::LocalRotate(ref, slotRotation, CONE_STACK_TIME);
     m_ConeArrangementCounter += 1;

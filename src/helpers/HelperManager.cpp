@@ -164,7 +164,8 @@ ConvertorMachine* HelperManager::MachineFor(const DrivingLane& lane) const {
 
 void HelperManager::CheckForConvertorMachine(HelperAI& helper, const DrivingLane& lane) const {
     // A normal lane leaves the last machine in place; its job does not use it.
-    if (lane.GetDrivingLaneType() != DrivingLaneType::NORMAL) helper.AssigneConvertorMachine(MachineFor(lane));
+    if (lane.GetDrivingLaneType() != DrivingLaneType::NORMAL)
+        helper.AssigneConvertorMachine(MachineFor(lane));
 }
 
 bool HelperManager::CanFillLane(const DrivingLane& lane) const {

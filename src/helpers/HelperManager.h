@@ -36,9 +36,9 @@ public:
                                                             &HelperManager::m_DrivingLanesManager);
         f("m_CustomerSpawner", &HelperManager::m_CustomerSpawner)("m_MachinesManeger",
                                                                   &HelperManager::m_MachinesManeger);
-        f("m_HelperONEPosition", &HelperManager::m_HelperONEPosition)(
-            "m_HelperTWOPosition", &HelperManager::m_HelperTWOPosition)("m_HelperTHREEPosition",
-                                                                        &HelperManager::m_HelperTHREEPosition);
+        f("m_HelperONEPosition", &HelperManager::m_HelperONEPosition)("m_HelperTWOPosition",
+                                                                      &HelperManager::m_HelperTWOPosition)(
+            "m_HelperTHREEPosition", &HelperManager::m_HelperTHREEPosition);
         f("m_ConeStorage", &HelperManager::m_ConeStorage);
     }
 

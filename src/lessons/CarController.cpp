@@ -190,9 +190,9 @@ void CarController::Update() {
     if (!m_IsCarMoving) return;
     // The engine revs up with the car's speed along the course.
     if (const SplineFollower* follower = m_Follower.Get(); follower && m_EngineSound && m_MaxSpeed > 0.f)
-        Audio::SetLoopVolume(m_EngineSound,
-                             kEngineIdleVolume + (kEngineFullVolume - kEngineIdleVolume) *
-                                                     std::clamp(follower->followSpeed / m_MaxSpeed, 0.f, 1.f));
+        Audio::SetLoopVolume(m_EngineSound, kEngineIdleVolume +
+                                                (kEngineFullVolume - kEngineIdleVolume) *
+                                                    std::clamp(follower->followSpeed / m_MaxSpeed, 0.f, 1.f));
     for (const Ref<Transform>& ref : m_Wheels)
         if (Transform* wheel = ref.Get())
             wheel->localRotation = wheel->localRotation *

@@ -36,7 +36,8 @@ public:
                                                                           &CustomerDropPoint::m_Arrangements);
         f("m_HelperStopPoint", &CustomerDropPoint::m_HelperStopPoint)("m_RadialMeter",
                                                                       &CustomerDropPoint::m_RadialMeter);
-        f.State("queue", [](const CustomerDropPoint& d) { return static_cast<int>(d.m_CustomerWaitingQueue.size()); });
+        f.State("queue",
+                [](const CustomerDropPoint& d) { return static_cast<int>(d.m_CustomerWaitingQueue.size()); });
         f.State("capacity", [](const CustomerDropPoint& d) { return d.m_MaxQueueCapacity; });
     }
 

@@ -37,7 +37,8 @@ void CustomerStackManager::AddFollower(IACustomer& customer) {
 }
 
 bool CustomerStackManager::Contains(const IACustomer& customer) const {
-    return std::find(m_ActiveStackList.begin(), m_ActiveStackList.end(), &customer) != m_ActiveStackList.end();
+    return std::find(m_ActiveStackList.begin(), m_ActiveStackList.end(), &customer) !=
+           m_ActiveStackList.end();
 }
 
 void CustomerStackManager::AddPickedCustomer(ICustomerPickup& customer) {

@@ -18,9 +18,9 @@ void DrivingLane::Awake() {
     for (const Ref<ConePlaceholder>& ref : m_ConePlaceholdersInLane) {
         ConePlaceholder* placeholder = ref.Get();
         if (!placeholder || placeholder->m_ConeTypeRequired == *colour) continue;
-        Log::Warn("DrivingLane " + gameObject().Path() + ": slot " + placeholder->gameObject().Path() + " asks for " +
-                  EnumName(placeholder->m_ConeTypeRequired) + " on a " + EnumName(m_DrivingLaneType) +
-                  " lane; it takes " + EnumName(*colour));
+        Log::Warn("DrivingLane " + gameObject().Path() + ": slot " + placeholder->gameObject().Path() +
+                  " asks for " + EnumName(placeholder->m_ConeTypeRequired) + " on a " +
+                  EnumName(m_DrivingLaneType) + " lane; it takes " + EnumName(*colour));
         placeholder->m_ConeTypeRequired = *colour;
     }
 }

@@ -6,11 +6,11 @@
 #include "lessons/CustomerDropPoint.h"
 #include "lessons/CustomerSpawner.h"
 #include "lessons/DrivingLane.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/CharacterRig.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
-#include "platform/anim/Animator.h"
-#include "platform/anim/CharacterRig.h"
 #include "platform/time/Time.h"
 #include "player/PlayerController.h"
 
@@ -109,8 +109,10 @@ void IACustomer::RunEntryActions(CustomerStates state) {
         MoveToPoint(m_ExitPoint.Get());
         break;
     case CustomerStates::EXIT:
-        if (CustomerSpawner* home = m_HomeSpawner.Get()) home->ReturnCustomer(*this);
-        else Destroy(gameObject());
+        if (CustomerSpawner* home = m_HomeSpawner.Get())
+            home->ReturnCustomer(*this);
+        else
+            Destroy(gameObject());
         break;
     }
 }
@@ -149,8 +151,8 @@ void IACustomer::OnPickedFromQueue() {
 bool IACustomer::CanBePickedByHelper() const {
     // Only from the waiting side: a customer that already follows the player stays the player's.
     const CustomerStates s = m_CurrentCustomerState;
-    return s == CustomerStates::IDLE || s == CustomerStates::MOVE_TO_WAITING_QUEUE || s == CustomerStates::WAITING ||
-           s == CustomerStates::DROPPED_MIDWAY;
+    return s == CustomerStates::IDLE || s == CustomerStates::MOVE_TO_WAITING_QUEUE ||
+           s == CustomerStates::WAITING || s == CustomerStates::DROPPED_MIDWAY;
 }
 
 bool IACustomer::PickedByHelper(Transform& helper) {

@@ -47,7 +47,8 @@ std::vector<glm::vec2> LaneMarkings::CoursePoints() const {
         // The curve runs through its control points; the margin covers its bulge between them.
         for (const Ref<SplinePath>& ref : car->m_RandomSplinePaths)
             if (const SplinePath* path = ref.Get())
-                for (const glm::vec3& point : path->points) add(path->transform(), point);
+                for (const glm::vec3& point : path->points)
+                    add(path->transform(), point);
         for (const Ref<Transform>& end : {car->m_DriveStartPoint, car->m_DriveEndCustomerPoint})
             if (const Transform* t = end.Get()) add(*t, glm::vec3(0.f));
     }

@@ -80,7 +80,8 @@ void BaseMapBlock::PopIn() {
             if (!grown) return;
             std::vector<Collider*> colliders;
             grown->gameObject().GetComponentsInChildren<Collider>(colliders);
-            for (Collider* c : colliders) c->Refresh();
+            for (Collider* c : colliders)
+                c->Refresh();
         });
     }
 }

@@ -31,7 +31,7 @@ public:
         f("m_UniqueId", &BaseMapBlock::m_UniqueId)("m_DisplayParent", &BaseMapBlock::m_DisplayParent)(
             "m_SurfaceCollider", &BaseMapBlock::m_SurfaceCollider);
         f("m_TweenDisplayObject", &BaseMapBlock::m_TweenDisplayObject)("m_PlaceholderCanvas",
-                                                                         &BaseMapBlock::m_PlaceholderCanvas);
+                                                                       &BaseMapBlock::m_PlaceholderCanvas);
         f("m_UnlockSystem", &BaseMapBlock::m_UnlockSystem)("m_IsAvailableForUnlock",
                                                            &BaseMapBlock::m_IsAvailableForUnlock);
         f("m_UnlockTrigger", &BaseMapBlock::m_UnlockTrigger)("m_UnlockHintImage",

@@ -89,7 +89,8 @@ void MapManager::TutorialCheck(std::string_view mapId) {
 }
 
 void MapManager::ResumeStoppedOnboarding() {
-    if (OnboardingManager* onboarding = OnboardingManager::Instance()) onboarding->_PlayerNextStoppedOnboarding();
+    if (OnboardingManager* onboarding = OnboardingManager::Instance())
+        onboarding->_PlayerNextStoppedOnboarding();
 }
 
 void MapManager::DebugUnlockAllSurface() {

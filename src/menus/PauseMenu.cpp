@@ -21,7 +21,7 @@ SHORELINE_REGISTER_COMPONENT(PauseMenu);
 
 void PauseMenu::Describe(Fields<PauseMenu>& f) {
     f("m_Root", &PauseMenu::m_Root)("m_PausePanel", &PauseMenu::m_PausePanel)("m_SettingsPanel",
-                                                                               &PauseMenu::m_SettingsPanel);
+                                                                              &PauseMenu::m_SettingsPanel);
     f("m_ResumeButton", &PauseMenu::m_ResumeButton)("m_SettingsButton", &PauseMenu::m_SettingsButton);
     f("m_QuitButton", &PauseMenu::m_QuitButton)("m_BackButton", &PauseMenu::m_BackButton);
     f("m_MusicDownButton", &PauseMenu::m_MusicDownButton)("m_MusicUpButton", &PauseMenu::m_MusicUpButton);
@@ -45,7 +45,8 @@ void PauseMenu::OnDestroy() {
 }
 
 void PauseMenu::Wire(const Ref<Button>& button, void (PauseMenu::*action)()) {
-    if (Button* b = button.Get()) b->onClick.Add(this, [this, action] {
+    if (Button* b = button.Get())
+        b->onClick.Add(this, [this, action] {
             Audio::Play(Sound::UiClick);
             (this->*action)();
         });
@@ -61,7 +62,8 @@ void PauseMenu::Start() {
     Wire(m_ShadowsButton, &PauseMenu::ToggleShadows);
     Wire(m_VibrationButton, &PauseMenu::ToggleVibration);
     auto step = [this](const Ref<Button>& button, bool music, float sign) {
-        if (Button* b = button.Get()) b->onClick.Add(this, [this, music, sign] {
+        if (Button* b = button.Get())
+            b->onClick.Add(this, [this, music, sign] {
                 Audio::Play(Sound::UiClick);
                 music ? ChangeMusicVolume(sign * m_VolumeStep) : ChangeEffectsVolume(sign * m_VolumeStep);
             });
@@ -80,7 +82,9 @@ void PauseMenu::ApplyStoredSettings() {
     auto getFloat = [store](std::string_view key, float fallback) {
         return store ? store->GetFloat(key, fallback) : fallback;
     };
-    auto getInt = [store](std::string_view key, int fallback) { return store ? store->GetInt(key, fallback) : fallback; };
+    auto getInt = [store](std::string_view key, int fallback) {
+        return store ? store->GetInt(key, fallback) : fallback;
+    };
     Audio::SetMusicVolume(getFloat(KEY_SETTINGS_MUSIC_VOLUME, kDefaultMusicVolume));
     Audio::SetEffectsVolume(getFloat(KEY_SETTINGS_EFFECTS_VOLUME, kDefaultEffectsVolume));
     Audio::SetMuted(getInt(KEY_SETTINGS_MUTED, 0) != 0);
@@ -130,7 +134,8 @@ void PauseMenu::ChangeState(MenuState state) {
         show(m_PausePanel, false);
         show(m_SettingsPanel, true);
         RefreshLabels();
-        if (GameObject* page = m_SettingsPanel.Get()) events.PushFocusScope(*page, [this] { CloseSettings(); });
+        if (GameObject* page = m_SettingsPanel.Get())
+            events.PushFocusScope(*page, [this] { CloseSettings(); });
         break;
     }
 }
@@ -149,7 +154,9 @@ void PauseMenu::Store(std::string_view key, float value) {
 
 namespace {
 // Steps land on whole tenths, so ten presses always reach 0 or 1 exactly.
-float Stepped(float value, float by) { return std::clamp(std::round((value + by) * 100.f) / 100.f, 0.f, 1.f); }
+float Stepped(float value, float by) {
+    return std::clamp(std::round((value + by) * 100.f) / 100.f, 0.f, 1.f);
+}
 } // namespace
 
 void PauseMenu::ChangeMusicVolume(float by) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/data/FieldRegistry.h"
-#include "platform/ui/Joystick.h"
 #include "platform/object/Component.h"
+#include "platform/ui/Joystick.h"
 
 #include <glm/glm.hpp>
 

@@ -1,5 +1,6 @@
 // Shot switching and the one pending switch-back of temporary shots.
-// The scene starts with the default shot's camera active and the others inactive; nothing is switched at start.
+// The scene starts with the default shot's camera active and the others inactive; nothing is switched at
+// start.
 #include "presentation/CameraManager.h"
 
 #include "platform/camera/Camera.h"

@@ -45,7 +45,8 @@ void ProgresionUpgradesManager::ReadLevels() {
 }
 
 void ProgresionUpgradesManager::RefreshLabels() {
-    if (Text* running = m_Text_RunningLevel.Get()) running->text = "Lvl " + std::to_string(m_UpgradeLevel_Running);
+    if (Text* running = m_Text_RunningLevel.Get())
+        running->text = "Lvl " + std::to_string(m_UpgradeLevel_Running);
     if (Text* stacking = m_Text_StackingLevel.Get())
         stacking->text = "Lvl " + std::to_string(m_UpgradeLevel_Stacking);
 }
@@ -62,16 +63,17 @@ float ProgresionUpgradesManager::ThresholdOf(ProgressionUpgradeType type, int le
 
 float ProgresionUpgradesManager::GetCostOfUpgradeFor(ProgressionUpgradeType type) const {
     return ThresholdOf(type, type == ProgressionUpgradeType::RUNNING ? m_UpgradeLevel_Running
-                                                                    : m_UpgradeLevel_Stacking);
+                                                                     : m_UpgradeLevel_Stacking);
 }
 
 float ProgresionUpgradesManager::GetPrviousLevelCostOf(ProgressionUpgradeType type) const {
-    const int level = type == ProgressionUpgradeType::RUNNING ? m_UpgradeLevel_Running : m_UpgradeLevel_Stacking;
+    const int level =
+        type == ProgressionUpgradeType::RUNNING ? m_UpgradeLevel_Running : m_UpgradeLevel_Stacking;
     return level >= 2 ? ThresholdOf(type, level - 1) : 0.f;
 }
 
 void ProgresionUpgradesManager::InitialiseSLidersOnStart(ProgressionUpgradeType type, float startingValue,
-                                                        float endValue, float currentValue) {
+                                                         float endValue, float currentValue) {
     Slider* slider = SliderOf(type);
     if (!slider) return;
     slider->SetMinValue(0.f);
@@ -99,7 +101,8 @@ void ProgresionUpgradesManager::UpdateStackingSlider() {
     StepSlider(ProgressionUpgradeType::STACKING, animationTimer_STACKING, glowTimer_STACKING);
 }
 
-void ProgresionUpgradesManager::StepSlider(ProgressionUpgradeType type, float& animationTimer, float& glowTimer) {
+void ProgresionUpgradesManager::StepSlider(ProgressionUpgradeType type, float& animationTimer,
+                                           float& glowTimer) {
     const float dt = Time::deltaTime();
     const bool running = type == ProgressionUpgradeType::RUNNING;
     Slider* slider = SliderOf(type);
@@ -117,8 +120,9 @@ void ProgresionUpgradesManager::StepSlider(ProgressionUpgradeType type, float& a
     }
 
     const shoreline::ProgressionTracker* tracker = m_ProgressionTracker.Get();
-    const float reached = !tracker ? 0.f : running ? tracker->GetSprintSpeedTimerValue()
-                                                   : tracker->GetStackCapacityTimerValue();
+    const float reached = !tracker  ? 0.f
+                          : running ? tracker->GetSprintSpeedTimerValue()
+                                    : tracker->GetStackCapacityTimerValue();
     const bool full = slider ? slider->value >= slider->maxValue : reached >= GetCostOfUpgradeFor(type);
     // Thresholds that no longer rise would award a level every frame.
     if (!full || GetCostOfUpgradeFor(type) <= GetPrviousLevelCostOf(type)) return;
@@ -147,7 +151,8 @@ void ProgresionUpgradesManager::_HandleUpgrade(ProgressionUpgradeType type) {
     const bool running = type == ProgressionUpgradeType::RUNNING;
     const std::string_view key =
         running ? SaveKeys::KEY_UPGRADE_LEVEL_SPRINTSPEED : SaveKeys::KEY_UPGRADE_LEVEL_STACKING;
-    const int level = store ? store->GetInt(key, 1) : (running ? m_UpgradeLevel_Running : m_UpgradeLevel_Stacking);
+    const int level =
+        store ? store->GetInt(key, 1) : (running ? m_UpgradeLevel_Running : m_UpgradeLevel_Stacking);
     if (store) store->SetInt(key, level + 1);
     ReadLevels();
     if (!store) (running ? m_UpgradeLevel_Running : m_UpgradeLevel_Stacking) = level + 1;
@@ -172,11 +177,13 @@ void ProgresionUpgradesManager::ShowUpgradeRewardPanel(const std::string& text) 
             .Append(Tweens::Scale(target, 1.f, 0.05f).SetEase(Ease::InOutSine));
         SpawnConfetti();
     }
-    Invoke(kHideBannerInvoke, [this] { DisableUpgradeReward(); }, kBannerTime);
+    Invoke(
+        kHideBannerInvoke, [this] { DisableUpgradeReward(); }, kBannerTime);
 }
 
 void ProgresionUpgradesManager::SpawnConfetti() {
-    const UIElement* element = m_UpgradeRewardVFX ? m_UpgradeRewardVFX->gameObject().GetComponent<UIElement>() : nullptr;
+    const UIElement* element =
+        m_UpgradeRewardVFX ? m_UpgradeRewardVFX->gameObject().GetComponent<UIElement>() : nullptr;
     GameManager* game = GameManager::Instance();
     const Camera* camera = game ? game->MainBrainCamera.Get() : nullptr;
     ParticlesManager* particles = ParticlesManager::Instance();

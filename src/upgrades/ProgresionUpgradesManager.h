@@ -61,7 +61,8 @@ public:
             "m_GrowthRate_Run", &M::m_GrowthRate_Run)("m_GrowthRate_Stack", &M::m_GrowthRate_Stack);
         f("m_Panel_Running", &M::m_Panel_Running)("m_Panel_Stacking", &M::m_Panel_Stacking)(
             "m_Glow_Running", &M::m_Glow_Running)("m_Glow_Stacking", &M::m_Glow_Stacking);
-        f("m_UpgradeRewardVFX", &M::m_UpgradeRewardVFX)("m_UpgradeRewardNameText", &M::m_UpgradeRewardNameText);
+        f("m_UpgradeRewardVFX", &M::m_UpgradeRewardVFX)("m_UpgradeRewardNameText",
+                                                        &M::m_UpgradeRewardNameText);
     }
 
     shoreline::ProgressionTracker* ProgressionTracker() const { return m_ProgressionTracker.Get(); }
@@ -81,7 +82,9 @@ public:
     float GetPrviousLevelCostOf(ProgressionUpgradeType type) const;
     float ThresholdOf(ProgressionUpgradeType type, int level) const;
     // The free part the player's speed and carry stack add to their bought upgrades.
-    float GetRunningSpeedDelta() const { return m_RunningUpgradeDelta * static_cast<float>(m_UpgradeLevel_Running); }
+    float GetRunningSpeedDelta() const {
+        return m_RunningUpgradeDelta * static_cast<float>(m_UpgradeLevel_Running);
+    }
     int GetStackingCapacityDelta() const { return m_UpgradeLevel_Stacking; }
     int RunningLevel() const { return m_UpgradeLevel_Running; }
     int StackingLevel() const { return m_UpgradeLevel_Stacking; }

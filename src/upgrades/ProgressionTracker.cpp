@@ -20,7 +20,8 @@ void ProgressionTracker::Start() {
     ProgresionUpgradesManager* manager = m_ProgresionUpgradesManager.Get();
     if (!manager) return;
     using Type = ProgresionUpgradesManager::ProgressionUpgradeType;
-    for (auto [type, timer] : {std::pair{Type::RUNNING, m_TimerForRunning}, std::pair{Type::STACKING, m_TimerForStacking}})
+    for (auto [type, timer] :
+         {std::pair{Type::RUNNING, m_TimerForRunning}, std::pair{Type::STACKING, m_TimerForStacking}})
         manager->InitialiseSLidersOnStart(type, manager->GetPrviousLevelCostOf(type),
                                           manager->GetCostOfUpgradeFor(type), timer);
 }

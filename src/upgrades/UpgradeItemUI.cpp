@@ -71,7 +71,8 @@ void UpgradeItemUI::UpdateUI() {
     const int price = CostFunctions::ToWholeCoins(catalogue->GetCostOfUpgradeFor(m_Upgradable));
     SetLevelText(catalogue->GetCurrentLevelForUpgradable(m_Upgradable));
     SetPriceText("$" + std::to_string(price));
-    SetButtonStatus(catalogue->HasConfigFor(m_Upgradable) && ledger->GetCurrencyCount(Currencies::COINS) >= price);
+    SetButtonStatus(catalogue->HasConfigFor(m_Upgradable) &&
+                    ledger->GetCurrencyCount(Currencies::COINS) >= price);
 }
 
 void UpgradeItemUI::SetButtonStatus(bool status) {

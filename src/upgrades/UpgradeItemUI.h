@@ -29,7 +29,8 @@ public:
     static void Describe(Fields<UpgradeItemUI>& f) {
         f("IconPlaceholder", &UpgradeItemUI::IconPlaceholder)("ItemTitle", &UpgradeItemUI::ItemTitle)(
             "ItemLevelPlaceholder", &UpgradeItemUI::ItemLevelPlaceholder)(
-            "CoinTextPlaceholder", &UpgradeItemUI::CoinTextPlaceholder)("CoinButton", &UpgradeItemUI::CoinButton);
+            "CoinTextPlaceholder", &UpgradeItemUI::CoinTextPlaceholder)("CoinButton",
+                                                                        &UpgradeItemUI::CoinButton);
     }
 
     shoreline::Upgradable Upgradable() const { return m_Upgradable; }

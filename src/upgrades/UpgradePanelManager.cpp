@@ -68,7 +68,8 @@ void UpgradePanelManager::BuildRows() {
         row->PanelManager = this;
         row->SetUpgradable(config.Upgradable);
         const int level = m_UpgradeManager->GetCurrentLevelForUpgradable(config.Upgradable);
-        const int price = CostFunctions::ToWholeCoins(m_UpgradeManager->GetCostOfUpgradeFor(config.Upgradable));
+        const int price =
+            CostFunctions::ToWholeCoins(m_UpgradeManager->GetCostOfUpgradeFor(config.Upgradable));
         const bool sold = m_UpgradeManager->HasConfigFor(config.Upgradable);
         row->SetPriceText("$" + std::to_string(price));
         if (Text* title = row->ItemTitle.Get()) title->text = config.Title;
@@ -113,7 +114,8 @@ void UpgradePanelManager::HandleUpgrade(shoreline::Upgradable upgradable) {
     if (!FetchServices()) return;
     m_UpgradeManager->IncrementUpgradableLevel(upgradable);
     Notify(upgradable);
-    Invoke(kRecheckInvoke, [this] { CheckInteractableStatusOnOpen(); }, kRecheckDelay);
+    Invoke(
+        kRecheckInvoke, [this] { CheckInteractableStatusOnOpen(); }, kRecheckDelay);
 }
 
 void UpgradePanelManager::Notify(shoreline::Upgradable upgradable) {

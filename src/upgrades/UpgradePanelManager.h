@@ -42,9 +42,9 @@ public:
 
         static void Describe(Fields<Config>& f) {
             f("HasMultipleIcons", &Config::HasMultipleIcons)("Icon", &Config::Icon)("IconColor",
-                                                                                     &Config::IconColor);
-            f("Icons", &Config::Icons)("Title", &Config::Title)("CanShowLevelText", &Config::CanShowLevelText)(
-                "Upgradable", &Config::Upgradable);
+                                                                                    &Config::IconColor);
+            f("Icons", &Config::Icons)("Title", &Config::Title)(
+                "CanShowLevelText", &Config::CanShowLevelText)("Upgradable", &Config::Upgradable);
         }
     };
 
@@ -59,11 +59,13 @@ public:
     float m_RowSpacing = 100.f;
 
     static void Describe(Fields<UpgradePanelManager>& f) {
-        f("m_PopupParent", &UpgradePanelManager::m_PopupParent)("m_PanelType", &UpgradePanelManager::m_PanelType)(
-            "m_ItemContentParent", &UpgradePanelManager::m_ItemContentParent);
+        f("m_PopupParent", &UpgradePanelManager::m_PopupParent)(
+            "m_PanelType", &UpgradePanelManager::m_PanelType)("m_ItemContentParent",
+                                                              &UpgradePanelManager::m_ItemContentParent);
         f("m_UpgradeItemPrefab", &UpgradePanelManager::m_UpgradeItemPrefab)(
             "m_UpgradablesToDisplay", &UpgradePanelManager::m_UpgradablesToDisplay);
-        f("m_CloseButton", &UpgradePanelManager::m_CloseButton)("m_RowSpacing", &UpgradePanelManager::m_RowSpacing);
+        f("m_CloseButton", &UpgradePanelManager::m_CloseButton)("m_RowSpacing",
+                                                                &UpgradePanelManager::m_RowSpacing);
     }
 
     // The rows' button check, then the popup opens with the focus on its first usable button.

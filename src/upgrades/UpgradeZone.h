@@ -23,8 +23,8 @@ public:
     Ref<GameObject> m_Cam; // carried in the scene; not driven
 
     static void Describe(Fields<UpgradeZone>& f) {
-        f("m_InteractionDelay", &UpgradeZone::m_InteractionDelay)("m_ZoneUI", &UpgradeZone::m_ZoneUI)(
-            "m_Cam", &UpgradeZone::m_Cam);
+        f("m_InteractionDelay",
+          &UpgradeZone::m_InteractionDelay)("m_ZoneUI", &UpgradeZone::m_ZoneUI)("m_Cam", &UpgradeZone::m_Cam);
     }
 
     void BeginZoneInteraction() override;

@@ -19,7 +19,9 @@ BotObservation OnADropPoint(float time) {
     return obs;
 }
 
-float FlatDistance(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
+float FlatDistance(glm::vec3 a, glm::vec3 b) {
+    return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
 
 TEST(AutoplayBrainTest, ADropPointThatStoppedTakingCustomersIsSteppedOffAndOnAgain) {
     AutoplayBrain brain;
@@ -54,7 +56,6 @@ TEST(AutoplayBrainTest, ADropPointThatKeepsTakingCustomersIsNotLeft) {
     }
     EXPECT_EQ(brain.dropStalls(), 0);
 }
-
 
 // A player with nothing to do but what each test adds: no stock, no customers, a full stack so the
 // storage does not call.
@@ -218,8 +219,9 @@ BotObservation BlueLane(float time) {
     obs.stackFull = false;
     obs.storages = {{1, {-8.f, 0.f, -3.f}, ConeType::ORANGE, 20, false}};
     for (int i = 0; i < 4; ++i)
-        obs.emptyPlaceholders.push_back(
-            {static_cast<BotObservation::Id>(10 + i), {45.f + static_cast<float>(i), 0.f, 40.f}, ConeType::BLUE});
+        obs.emptyPlaceholders.push_back({static_cast<BotObservation::Id>(10 + i),
+                                         {45.f + static_cast<float>(i), 0.f, 40.f},
+                                         ConeType::BLUE});
     obs.slots[static_cast<size_t>(ConeType::BLUE)] = 4;
     BotObservation::Convertor m;
     m.id = 50;
@@ -244,7 +246,8 @@ TEST(AutoplayBrainTest, BlueSlotsAreFilledThroughTheConvertor) {
         {"nothing anywhere: orange cones from the storage", 0, 0, 0, 0, false, BotState::FetchCones, storage},
         {"orange on the back: into the machine", 6, 0, 0, 0, false, BotState::FeedConvertor, drop},
         {"blue ready: fetched", 0, 0, 0, 4, false, BotState::FetchConverted, pickup},
-        {"blue ready and orange carried: the blue first", 3, 0, 0, 2, false, BotState::FetchConverted, pickup},
+        {"blue ready and orange carried: the blue first", 3, 0, 0, 2, false, BotState::FetchConverted,
+         pickup},
         {"blue on the back: onto the lane", 0, 2, 0, 0, false, BotState::PlaceCones, {45.f, 0.f, 40.f}},
     };
     for (const Case& c : cases) {
@@ -284,7 +287,11 @@ TEST(AutoplayBrainTest, AZoneThatStopsHandingOverIsSteppedOffAndOnAgain) {
         int storageCones; // while standing; the storage is refilled from the first frame on
     };
     const Case cases[] = {
-        {"convertor drop zone", BotState::FeedConvertor, {40.f, 0.f, 20.f}, AutoplayBrain::kFeedStallSeconds, 0},
+        {"convertor drop zone",
+         BotState::FeedConvertor,
+         {40.f, 0.f, 20.f},
+         AutoplayBrain::kFeedStallSeconds,
+         0},
         {"storage refilled", BotState::FetchCones, {-8.f, 0.f, -3.f}, AutoplayBrain::kFetchStallSeconds, 20},
     };
     for (const Case& c : cases) {
@@ -303,7 +310,8 @@ TEST(AutoplayBrainTest, AZoneThatStopsHandingOverIsSteppedOffAndOnAgain) {
             if (FlatDistance(goal.target, c.zone) > 1.f) break;
         }
         EXPECT_GT(t, c.stallSeconds - 0.2f);
-        EXPECT_GT(FlatDistance(goal.target, c.zone), AutoplayBrain::kStepOffDistance - 0.1f) << "stood there for ever";
+        EXPECT_GT(FlatDistance(goal.target, c.zone), AutoplayBrain::kStepOffDistance - 0.1f)
+            << "stood there for ever";
     }
 
     // A storage still empty is waited at, not left: its refill is on the way.

@@ -6,11 +6,11 @@
 #include "core/CurrencyManager.h"
 #include "lessons/DrivingLane.h"
 #include "platform/app/GameSession.h"
-#include "platform/object/Engine.h"
-#include "platform/time/Time.h"
 #include "platform/base/Paths.h"
 #include "platform/input/Input.h"
+#include "platform/object/Engine.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/time/Time.h"
 #include "support/ScopedGlobals.h"
 #include "support/TempDir.h"
 
@@ -181,11 +181,12 @@ TEST_P(FirstLoopSeeds, TheBotPlaysTheLoopAndEveryCoinAndConeIsAccountedFor) {
     Quit();
     EXPECT_EQ(StoredCoins(), std::optional<int>(before));
     EXPECT_GE(before, coins);
-    std::printf("seed %llu: %s\n  %d ledger checks, %d fills, longest wait for pickup %.0f s (passed over by at most %d), "
+    std::printf("seed %llu: %s\n  %d ledger checks, %d fills, longest wait for pickup %.0f s (passed over by "
+                "at most %d), "
                 "at most %d cones between holders\n",
                 static_cast<unsigned long long>(GetParam()), driver->Summary().c_str(), watch->quietChecks,
-                watch->fills, static_cast<double>(watch->LongestIn(CustomerStates::WAITING)), watch->maxOvertaken,
-                watch->maxConesInFlight);
+                watch->fills, static_cast<double>(watch->LongestIn(CustomerStates::WAITING)),
+                watch->maxOvertaken, watch->maxConesInFlight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FirstLoopSeeds, ::testing::Values(1u, 2u),

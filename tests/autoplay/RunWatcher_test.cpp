@@ -10,8 +10,8 @@
 #include "upgrades/UpgradeManager.h"
 
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace shoreline::test {
@@ -80,8 +80,8 @@ TEST_F(RunWatcherTest, AHealthyRunBreaksNothingAndKeepsItsBooks) {
 
 struct Fault {
     const char* name;
-    const char* check;   // the check that must break
-    const char* detail;  // a piece of its line
+    const char* check;  // the check that must break
+    const char* detail; // a piece of its line
     std::function<void(RunWatcher::Limits&)> limits;
     std::function<void(RunWatcherTest&)> make; // done 2 s into the watch
     float watchFor = 12.f;
@@ -112,52 +112,76 @@ TEST_P(RunWatcherFaults, TheFaultBreaksItsCheckWithTimeAndValues) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, RunWatcherFaults,
     ::testing::Values(
-        Fault{"a coin counted twice", "ledger", "more than the books' 0", {},
-              [](RunWatcherTest& fx) {
-                  fx.Ledger().IncrementCurrencyCountBy(Currencies::COINS, 1);
-              }},
-        Fault{"coins gone with nothing bought", "ledger", "with nothing on its way, expected 0", {},
-              [](RunWatcherTest& fx) {
-                  fx.Ledger().ReduceCurrencyCountBy(Currencies::COINS, 5);
-              }},
-        Fault{"a level raised that nobody paid for", "ledger", "- purchases ", {},
+        Fault{"a coin counted twice",
+              "ledger",
+              "more than the books' 0",
+              {},
+              [](RunWatcherTest& fx) { fx.Ledger().IncrementCurrencyCountBy(Currencies::COINS, 1); }},
+        Fault{"coins gone with nothing bought",
+              "ledger",
+              "with nothing on its way, expected 0",
+              {},
+              [](RunWatcherTest& fx) { fx.Ledger().ReduceCurrencyCountBy(Currencies::COINS, 5); }},
+        Fault{"a level raised that nobody paid for",
+              "ledger",
+              "- purchases ",
+              {},
               [](RunWatcherTest&) {
                   GameSDK::Instance()->UpgradeManager()->IncrementUpgradableLevel(Upgradable::PLAYER_SPEED);
               }},
-        Fault{"the store behind the ledger", "store", "the settings store holds 999 coins, the ledger 0", {},
+        Fault{"the store behind the ledger",
+              "store",
+              "the settings store holds 999 coins, the ledger 0",
+              {},
               [](RunWatcherTest& fx) { fx.session->settings().SetInt(CoinsKey(), 999); }},
-        Fault{"a stored cone the pool takes for free", "cones", "ORANGE", {},
+        Fault{"a stored cone the pool takes for free",
+              "cones",
+              "ORANGE",
+              {},
               [](RunWatcherTest& fx) {
                   (*fx.storage).ConesInStorage().front()->gameObject().SetActive(false);
               }},
-        Fault{"a cone destroyed", "cones", "ORANGE", {},
+        Fault{"a cone destroyed",
+              "cones",
+              "ORANGE",
+              {},
               [](RunWatcherTest& fx) {
                   fx.session->engine().Destroy(fx.storage->ConesInStorage().back()->gameObject());
               }},
-        Fault{"more cones than the pool may hold", "pools", "cones number", [](RunWatcher::Limits& l) { l.conesPerColour = 10; },
-              [](RunWatcherTest&) {}},
-        Fault{"objects piling up", "objects", "scene objects", [](RunWatcher::Limits& l) { l.extraObjects = 20; },
+        Fault{"more cones than the pool may hold", "pools", "cones number",
+              [](RunWatcher::Limits& l) { l.conesPerColour = 10; }, [](RunWatcherTest&) {}},
+        Fault{"objects piling up", "objects", "scene objects",
+              [](RunWatcher::Limits& l) { l.extraObjects = 20; },
               [](RunWatcherTest& fx) {
                   for (int i = 0; i < 30; ++i)
                       fx.session->engine().CreateGameObject("Litter");
               }},
-        Fault{"customers nobody serves", "customers", "Customer has been in", [](RunWatcher::Limits& l) { l.stateLimitScale = 0.3f; },
-              [](RunWatcherTest&) {}, 90.f},
-        Fault{"a helper that cannot walk", "helpers", "has been in", [](RunWatcher::Limits& l) { l.stateLimitScale = 0.15f; l.overtakeLimit = 1000; },
+        Fault{"customers nobody serves", "customers", "Customer has been in",
+              [](RunWatcher::Limits& l) { l.stateLimitScale = 0.3f; }, [](RunWatcherTest&) {}, 90.f},
+        Fault{"a helper that cannot walk", "helpers", "has been in",
+              [](RunWatcher::Limits& l) {
+                  l.stateLimitScale = 0.15f;
+                  l.overtakeLimit = 1000;
+              },
               [](RunWatcherTest& fx) {
                   for (HelperAI* h : fx.Helpers())
                       if (NavMeshAgent* agent = h->GetAIAGent()) agent->SetEnabled(false);
-              }, 30.f, 1},
-        Fault{"a helper destroyed", "helpers", "vanished", {},
-              [](RunWatcherTest& fx) {
-                  fx.session->engine().Destroy(fx.Helpers().front()->gameObject());
-              }, 5.f, 1},
-        Fault{"the storage moved off the beach", "paths", "the storage", [](RunWatcher::Limits& l) { l.pathInterval = 1.f; },
+              },
+              30.f, 1},
+        Fault{"a helper destroyed",
+              "helpers",
+              "vanished",
+              {},
+              [](RunWatcherTest& fx) { fx.session->engine().Destroy(fx.Helpers().front()->gameObject()); },
+              5.f,
+              1},
+        Fault{"the storage moved off the beach", "paths", "the storage",
+              [](RunWatcher::Limits& l) { l.pathInterval = 1.f; },
               [](RunWatcherTest& fx) {
                   (*fx.storage).transform().SetPosition({400.f, 0.f, 400.f});
               }},
-        Fault{"nothing earned for too long", "progress", "no coin earned and nothing bought", [](RunWatcher::Limits& l) { l.progressLimit = 8.f; },
-              [](RunWatcherTest&) {}}),
+        Fault{"nothing earned for too long", "progress", "no coin earned and nothing bought",
+              [](RunWatcher::Limits& l) { l.progressLimit = 8.f; }, [](RunWatcherTest&) {}}),
     [](const ::testing::TestParamInfo<Fault>& p) {
         std::string name = p.param.name;
         for (char& c : name)
@@ -173,7 +197,8 @@ TEST_F(RunWatcherTest, AShopPurchasePaidAsTheShopPaysIsNoBreak) {
     Watch(1.f);
     UpgradeManager& upgrades = *GameSDK::Instance()->UpgradeManager();
     for (int i = 0; i < 3; ++i) {
-        const int price = CostFunctions::ToWholeCoins(upgrades.GetCostOfUpgradeFor(Upgradable::STACK_CAPACITY));
+        const int price =
+            CostFunctions::ToWholeCoins(upgrades.GetCostOfUpgradeFor(Upgradable::STACK_CAPACITY));
         upgrades.IncrementUpgradableLevel(Upgradable::STACK_CAPACITY);
         Ledger().ReduceCurrencyCountBy(Currencies::COINS, price);
         Watch(0.5f);
@@ -222,10 +247,12 @@ TEST_F(RunWatcherTest, StatsLinesCarryLanesHelpersAndEachPurchaseOnce) {
     // Each hire once, in whichever line followed it.
     EXPECT_EQ(stats.purchases().size(), 2u);
     size_t hires = 0;
-    for (size_t at = all.find("\"kind\":\"helper\""); at != std::string::npos; at = all.find("\"kind\":\"helper\"", at + 1))
+    for (size_t at = all.find("\"kind\":\"helper\""); at != std::string::npos;
+         at = all.find("\"kind\":\"helper\"", at + 1))
         ++hires;
     EXPECT_EQ(hires, 2u) << all;
-    EXPECT_NE(all.find("\"helper_busy\":0."), std::string::npos) << "helpers at work show a share of busy time";
+    EXPECT_NE(all.find("\"helper_busy\":0."), std::string::npos)
+        << "helpers at work show a share of busy time";
 }
 
 TEST_F(RunWatcherTest, AStatsFileThatCannotBeWrittenIsRefused) {

@@ -130,13 +130,15 @@ TEST_F(WholeGame, WithCoinsInHandTheTutorialEndsThroughTheShopAndTheBlueConverto
     // Blocks in sale order, and the one that resumes the tutorial among them.
     std::vector<int> order;
     for (const SceneTally::BlockBought& b : tally.blocks) {
-        auto it = std::find_if(blocks.begin(), blocks.end(), [&](BaseMapBlock* m) { return m->UniqueId() == b.id; });
+        auto it = std::find_if(blocks.begin(), blocks.end(),
+                               [&](BaseMapBlock* m) { return m->UniqueId() == b.id; });
         ASSERT_NE(it, blocks.end()) << b.id;
         order.push_back(static_cast<int>(it - blocks.begin()));
     }
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << driver->Summary();
-    EXPECT_TRUE(std::any_of(tally.blocks.begin(), tally.blocks.end(),
-                            [](const SceneTally::BlockBought& b) { return b.id == MapManager::kTutorialResumeBlock; }));
+    EXPECT_TRUE(std::any_of(tally.blocks.begin(), tally.blocks.end(), [](const SceneTally::BlockBought& b) {
+        return b.id == MapManager::kTutorialResumeBlock;
+    }));
 
     // The shop was used through its buttons: a helper hired, the player's own upgrades bought.
     const AutoplayStats& stats = driver->stats();

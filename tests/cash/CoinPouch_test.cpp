@@ -153,7 +153,8 @@ TEST_F(CoinPouchTest, TheFlagAndTheWholePouchReachTheDiskInOneCommit) {
         const auto disk = SettingsOnDisk();
         const int flag = IntIn(disk, std::string(CoinPouch::KEY_COIN_POUCH_STATUS)).value_or(0);
         const int coins = IntIn(disk, SaveKeys::CurrencyCountKey("COINS")).value_or(0);
-        EXPECT_EQ(coins, flag ? PouchValue(20) : 0) << "frame " << frame << ", " << picks.size() << " coins shown";
+        EXPECT_EQ(coins, flag ? PouchValue(20) : 0)
+            << "frame " << frame << ", " << picks.size() << " coins shown";
         sawHalfWay |= flag && picks.size() > 0 && picks.size() < 20;
     }
     EXPECT_TRUE(sawHalfWay) << "the run was never caught half way";

@@ -113,9 +113,9 @@ TEST_F(InventoryPanelsTest, BurstOfChangesGivesOnePunchThatEndsOnTheRestScale) {
 
 TEST_F(InventoryPanelsTest, LongCountsAreShortenedAndNeverReadHigherThanTheyAre) {
     const std::pair<long long, const char*> cases[] = {
-        {9999, "9999"},     {10000, "10K"},     {12345, "12.3K"},   {99999, "99.9K"},   {100000, "100K"},
-        {999999, "999K"},   {1000000, "1M"},    {4560000, "4.5M"},  {123456789, "123M"}, {2147483647, "2.1B"},
-        {-12345, "-12.3K"}, {-9999, "-9999"},   {0, "0"},
+        {9999, "9999"},     {10000, "10K"},   {12345, "12.3K"},  {99999, "99.9K"},    {100000, "100K"},
+        {999999, "999K"},   {1000000, "1M"},  {4560000, "4.5M"}, {123456789, "123M"}, {2147483647, "2.1B"},
+        {-12345, "-12.3K"}, {-9999, "-9999"}, {0, "0"},
     };
     for (const auto& [count, text] : cases)
         EXPECT_EQ(InventoryPanelManager::FormatCount(count), text) << count;

@@ -22,8 +22,8 @@ protected:
         const std::filesystem::path shipped =
             std::filesystem::path(SHORELINE_SOURCE_DIR) / "assets" / "prefabs";
         for (const char* name :
-             {"cone", "cone_blue", "cone_green", "cone_yellow", "cone_storage", "cone_placeholder", "convertor_blue",
-              "convertor_yellow", "linked_upgrade_zone"})
+             {"cone", "cone_blue", "cone_green", "cone_yellow", "cone_storage", "cone_placeholder",
+              "convertor_blue", "convertor_yellow", "linked_upgrade_zone"})
             std::filesystem::copy_file(shipped / (std::string(name) + ".json"),
                                        assets / "prefabs" / (std::string(name) + ".json"));
     }
@@ -92,14 +92,16 @@ TEST_F(ConePrefabsTest, ColouredConesAreTheOrangeConeWithTheirTypeAndPaint) {
     ASSERT_NE(orange, nullptr) << error;
     const auto meshes = [](GameObject& cone) {
         std::vector<MeshRenderer*> out;
-        for (Transform* child : cone.transform().children()) out.push_back(child->gameObject().GetComponent<MeshRenderer>());
+        for (Transform* child : cone.transform().children())
+            out.push_back(child->gameObject().GetComponent<MeshRenderer>());
         return out;
     };
     const std::vector<MeshRenderer*> plain = meshes(*orange);
     const struct {
         const char* prefab;
         ConeType type;
-    } variants[] = {{"cone_blue", ConeType::BLUE}, {"cone_green", ConeType::GREEN}, {"cone_yellow", ConeType::YELLOW}};
+    } variants[] = {
+        {"cone_blue", ConeType::BLUE}, {"cone_green", ConeType::GREEN}, {"cone_yellow", ConeType::YELLOW}};
     for (const auto& v : variants) {
         SCOPED_TRACE(v.prefab);
         GameObject* cone = loader.InstantiatePrefab(*engine, v.prefab, nullptr, error);
@@ -170,7 +172,8 @@ TEST_F(ConePrefabsTest, TheConvertorPrefabsConvertToTheirColourWithTheWorkingLoo
         Seconds(machine->m_MoveTime + machine->m_CleaningTime / 2);
         EXPECT_TRUE(look->IsWorking());
         EXPECT_EQ(look->m_Lamp->color, look->m_WorkColor);
-        EXPECT_GT(glm::degrees(glm::angle(rotor->localRotation * glm::inverse(restRotation))), 1.f) << "spins";
+        EXPECT_GT(glm::degrees(glm::angle(rotor->localRotation * glm::inverse(restRotation))), 1.f)
+            << "spins";
         Seconds(period * 2);
         EXPECT_FALSE(look->IsWorking());
         EXPECT_EQ(look->m_Lamp->color, look->m_IdleColor);
@@ -188,15 +191,17 @@ TEST_F(ConePrefabsTest, TheConvertorPrefabsConvertToTheirColourWithTheWorkingLoo
         EXPECT_EQ(zone->m_CostText->text, std::to_string(zone->PriceOfLevel(1)));
         // The player's zones sit on the zone-trigger layer and name their machine's zones.
         for (const char* pad : {"DropPad/Zone", "PickupPad/Zone"}) {
-            GameObject* padZone = go->transform().Find(pad) ? &go->transform().Find(pad)->gameObject() : nullptr;
+            GameObject* padZone =
+                go->transform().Find(pad) ? &go->transform().Find(pad)->gameObject() : nullptr;
             ASSERT_NE(padZone, nullptr) << pad;
             EXPECT_EQ(padZone->layer, 30);
             ASSERT_NE(padZone->GetComponent<IZoneTrigger>(), nullptr);
             EXPECT_NE(padZone->GetComponent<IZoneTrigger>()->m_Zone.Get(), nullptr);
         }
     }
-    EXPECT_EQ(engine->FindByPath("YellowConvertor")->GetComponent<ConvertorMachine>()->GetConeTypeProduction(),
-              ConeType::YELLOW);
+    EXPECT_EQ(
+        engine->FindByPath("YellowConvertor")->GetComponent<ConvertorMachine>()->GetConeTypeProduction(),
+        ConeType::YELLOW);
     EXPECT_EQ(keys.size(), 4u) << "no two zones share a key";
     const ConeCensus end = ConeCensus::Take(*pool);
     EXPECT_TRUE(end.ProblemsSince(start).empty()) << end.Summary();

@@ -262,7 +262,8 @@ protected:
         rig.machine = &m;
         rig.drop = &engine->CreateGameObject("DropZone", &go.transform()).AddComponent<ConvertorDropZone>();
         rig.drop->m_ConvertorMachine = m;
-        rig.pickup = &engine->CreateGameObject("PickupZone", &go.transform()).AddComponent<ConvertorPickupZone>();
+        rig.pickup =
+            &engine->CreateGameObject("PickupZone", &go.transform()).AddComponent<ConvertorPickupZone>();
         rig.pickup->m_RefillStationManager = m;
         return rig;
     }

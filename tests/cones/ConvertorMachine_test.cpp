@@ -110,8 +110,9 @@ TEST_F(ConvertorTest, ConvertsOneConeEveryTwoMovesAndACleaningAndAccountsForEver
         EXPECT_EQ(cone.GetConeType(), ConeType::BLUE);
         EXPECT_TRUE(cone.gameObject().activeInHierarchy());
         EXPECT_EQ(cone.transform().parent(), M().m_Parent.Get());
-        EXPECT_NEAR(glm::distance(cone.transform().position(), rig.pickupSlots[static_cast<size_t>(i)]->position()),
-                    0.f, 1e-3f)
+        EXPECT_NEAR(
+            glm::distance(cone.transform().position(), rig.pickupSlots[static_cast<size_t>(i)]->position()),
+            0.f, 1e-3f)
             << "converted cone " << i << " on pickup slot " << i;
     }
 }

@@ -57,7 +57,9 @@ protected:
         Find(block + "/Surface").SetActive(true);
         Find(block + "/Content").SetActive(true);
     }
-    static float FlatDistance(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
+    static float FlatDistance(glm::vec3 a, glm::vec3 b) {
+        return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+    }
 };
 
 TEST_F(ConvertorSceneTest, MachinesAndZonesStandAtTheirAnchorsWiredAndWithKeysOfTheirOwn) {
@@ -86,7 +88,9 @@ TEST_F(ConvertorSceneTest, MachinesAndZonesStandAtTheirAnchorsWiredAndWithKeysOf
                                                            : machines->GetConvertorMachine_Yellow();
         EXPECT_EQ(registered, machine) << "the helpers find it through the machines manager";
         const std::string content = std::string(m.block) + "/Content/";
-        EXPECT_LT(FlatDistance(machine->transform().position(), Find(content + "Machine").transform().position()), 0.01f);
+        EXPECT_LT(
+            FlatDistance(machine->transform().position(), Find(content + "Machine").transform().position()),
+            0.01f);
         EXPECT_LT(FlatDistance(Find(MachinePath(m) + "/DropPad").transform().position(),
                                Find(content + "DropZone").transform().position()),
                   0.01f);
@@ -95,7 +99,8 @@ TEST_F(ConvertorSceneTest, MachinesAndZonesStandAtTheirAnchorsWiredAndWithKeysOf
                   0.01f);
         auto* zone = dynamic_cast<LinkedUpgradeZone*>(machine->m_LinkedUpgradeZone.Get());
         ASSERT_NE(zone, nullptr);
-        EXPECT_LT(FlatDistance(zone->transform().position(), Find(content + "LinkedUpgradeZone").transform().position()),
+        EXPECT_LT(FlatDistance(zone->transform().position(),
+                               Find(content + "LinkedUpgradeZone").transform().position()),
                   0.01f);
         EXPECT_GE(machine->m_DropArrangements.size(),
                   static_cast<size_t>(ConvertorMachine::CAPACITY_PER_LEVEL * zone->m_MaxLevel));

@@ -89,8 +89,8 @@ TEST_F(LinkedUpgradeZoneTest, PricesPerLevelFromTheCurveUpToMax) {
         CostType cost;
         std::vector<int> prices; // of levels 1..4
     };
-    for (const Case& c : {Case{CostType::Exponential, {125, 156, 195, 244}},
-                          Case{CostType::Linear, {100, 110, 120, 130}}}) {
+    for (const Case& c :
+         {Case{CostType::Exponential, {125, 156, 195, 244}}, Case{CostType::Linear, {100, 110, 120, 130}}}) {
         SCOPED_TRACE(EnumName(c.cost));
         TearDown();
         SetUp();

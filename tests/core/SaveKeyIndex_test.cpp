@@ -22,7 +22,9 @@ protected:
         EXPECT_EQ(rc, 0);
         return out;
     }
-    static std::string Row(const std::string& out, const std::string& key) { return test::SaveShowRow(out, key); }
+    static std::string Row(const std::string& out, const std::string& key) {
+        return test::SaveShowRow(out, key);
+    }
 };
 
 TEST_F(SaveKeyIndexTest, KeysAreUniqueAndNameEveryUpgradeAndCurrency) {
@@ -49,9 +51,8 @@ TEST_F(SaveKeyIndexTest, AFreshSaveListsTheCoinsAndTheFiveLevelsAtTheValuesInUse
                       std::to_string(game.upgrades->GetCurrentLevelForUpgradable(upgrade)));
     }
     const std::string coinsKey = SaveKeys::CurrencyCountKey(EnumName(Currencies::COINS));
-    EXPECT_EQ(Row(out, coinsKey),
-              coinsKey + " absent the game uses " +
-                  std::to_string(game.currency->GetCurrencyCount(Currencies::COINS)));
+    EXPECT_EQ(Row(out, coinsKey), coinsKey + " absent the game uses " +
+                                      std::to_string(game.currency->GetCurrencyCount(Currencies::COINS)));
 
     game.currency->IncrementCurrencyCountBy(Currencies::COINS, 100);
     game.upgrades->IncrementUpgradableLevel(Upgradable::STACK_CAPACITY);

@@ -73,9 +73,27 @@ TEST_F(StandingPaymentTest, EachFramePaysItsShareFromTheLiveLedger) {
         {"exactly the price", 40, 20, 40, {}, 20, 2, 2, 0, 0, S::Completed},
         // 10 coins at 5 a frame: the ledger pays 5 on frame 30, 50 more arrive before frame 31 and pay
         // on at the same share until the ledger is empty.
-        {"coins arriving mid-payment are kept and pay on", 100, 20, 10, {{31, 50}}, 12, 5, 5, 40, 0,
+        {"coins arriving mid-payment are kept and pay on",
+         100,
+         20,
+         10,
+         {{31, 50}},
+         12,
+         5,
+         5,
+         40,
+         0,
          S::OutOfCoins},
-        {"arrivals beyond the price stay with the player", 60, 20, 60, {{35, 500}}, 20, 3, 3, 0, 500,
+        {"arrivals beyond the price stay with the player",
+         60,
+         20,
+         60,
+         {{35, 500}},
+         20,
+         3,
+         3,
+         0,
+         500,
          S::Completed},
     };
     for (const PaymentCase& c : cases) {
@@ -92,7 +110,8 @@ TEST_F(StandingPaymentTest, EachFramePaysItsShareFromTheLiveLedger) {
         EXPECT_EQ(p.Remaining(), c.remainingAfter);
         EXPECT_EQ(last, c.end);
         int arrived = 0;
-        for (auto& [frame, n] : c.arrivals) arrived += n;
+        for (auto& [frame, n] : c.arrivals)
+            arrived += n;
         EXPECT_EQ(Coins(), c.coinsAfter);
         EXPECT_EQ(c.coins + arrived - Coins(), c.price - p.Remaining()) << "paid coins must equal price paid";
         if (c.end == S::Completed)

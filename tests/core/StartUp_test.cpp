@@ -1,8 +1,8 @@
 // Start-up: boot to game timing, the hub's service order, duplicates of the hub and of scene registries.
+#include "cones/WorldPool.h"
 #include "core/CoreFixture.h"
 #include "core/GameManager.h"
 #include "core/INIT.h"
-#include "cones/WorldPool.h"
 
 #include <gmock/gmock.h>
 

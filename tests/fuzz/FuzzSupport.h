@@ -14,8 +14,8 @@ namespace shoreline::fuzz {
 
 inline const std::filesystem::path& Scratch() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("shoreline-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("shoreline-fuzz-" + std::to_string(::getpid()));
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
         spdlog::set_level(spdlog::level::off);
@@ -25,8 +25,8 @@ inline const std::filesystem::path& Scratch() {
 }
 
 inline void WriteFile(const std::filesystem::path& file, const uint8_t* data, size_t size) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                   static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 // A fresh, empty directory under the scratch dir.

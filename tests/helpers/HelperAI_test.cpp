@@ -94,9 +94,10 @@ const StateCase kCases[] = {
          EXPECT_EQ(queue[0]->GetCurrentState(), CustomerStates::MOVE_TO_DROPPOINT);
          EXPECT_EQ(h.m_CustomerStackManager->CurrentStackCounter(), 0);
          EXPECT_FALSE(h.GetAnimator()->GetBool("CustomerCarry"));
-         EXPECT_LT(HelperSceneTest::Flat(h.transform().position(),
-                                         t.lane1->AssignedCustomerDropPoint()->GetHelperStopPoint()->position()),
-                   2.5f)
+         EXPECT_LT(
+             HelperSceneTest::Flat(h.transform().position(),
+                                   t.lane1->AssignedCustomerDropPoint()->GetHelperStopPoint()->position()),
+             2.5f)
              << "stays where the job ended";
      }},
     {"APickRefusedBecauseThePlayerTookTheCustomer",
@@ -107,7 +108,8 @@ const StateCase kCases[] = {
          t.player->OnTriggerEnter(*customer->m_PickupCollider);
          ASSERT_EQ(customer->GetFollowTransform(), &t.player->transform());
      },
-     nullptr, {S::IDLE, S::MOVE_TO_CUSTOMER, S::PICKUP_CUSTOMER, S::IDLE},
+     nullptr,
+     {S::IDLE, S::MOVE_TO_CUSTOMER, S::PICKUP_CUSTOMER, S::IDLE},
      [](HelperSceneTest& t, HelperAI& h) {
          auto* group = t.player->CustomerStackManager();
          ASSERT_EQ(group->CurrentStackCounter(), 1) << "still the player's";
@@ -124,7 +126,8 @@ const StateCase kCases[] = {
          h.HelpCustomers(*t.lane1, t.lane1->AssignedCustomerDropPoint(), *customer);
          Destroy(customer->gameObject());
      },
-     nullptr, {S::IDLE, S::MOVE_TO_CUSTOMER, S::PICKUP_CUSTOMER, S::IDLE},
+     nullptr,
+     {S::IDLE, S::MOVE_TO_CUSTOMER, S::PICKUP_CUSTOMER, S::IDLE},
      [](HelperSceneTest&, HelperAI& h) { EXPECT_EQ(h.PicksRefused(), 1); }},
     {"ConesUntilTheLaneIsFull",
      [](HelperSceneTest& t, HelperAI& h) { h.HelpConePlacement(*t.lane1, *t.storage); },
@@ -148,11 +151,13 @@ const StateCase kCases[] = {
              cone->gameObject().SetActive(false);
          h.HelpConePlacement(*t.lane1, *t.storage);
      },
-     nullptr, {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::IDLE},
+     nullptr,
+     {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::IDLE},
      [](HelperSceneTest& t, HelperAI& h) {
          EXPECT_EQ(t.FilledSlots(*t.lane1), 0);
-         EXPECT_LT(HelperSceneTest::Flat(h.transform().position(), t.storage->GetHelperPosition()->position()),
-                   2.5f)
+         EXPECT_LT(
+             HelperSceneTest::Flat(h.transform().position(), t.storage->GetHelperPosition()->position()),
+             2.5f)
              << "idle at the storage";
      }},
     {"ALaneClosedWhileWalking",
@@ -161,7 +166,8 @@ const StateCase kCases[] = {
          if (h.GetCurrentHelperState() == S::MOVE_TO_CONE_PLACEHOLDER && t.lane2->gameObject().activeSelf())
              t.lane2->gameObject().SetActive(false);
      },
-     {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::MOVE_TO_CONE_PLACEHOLDER, S::MOVE_TO_IDLE, S::IDLE},
+     {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::MOVE_TO_CONE_PLACEHOLDER, S::MOVE_TO_IDLE,
+      S::IDLE},
      [](HelperSceneTest& t, HelperAI& h) {
          EXPECT_LT(HelperSceneTest::Flat(h.transform().position(), h.GetIdlePoint()->position()),
                    h.GetStoppingDistanceNormal() + h.m_ArrivalTolerance)
@@ -177,7 +183,8 @@ const StateCase kCases[] = {
              t.lane2 = nullptr;
          }
      },
-     {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::MOVE_TO_CONE_PLACEHOLDER, S::MOVE_TO_IDLE, S::IDLE},
+     {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::MOVE_TO_CONE_PLACEHOLDER, S::MOVE_TO_IDLE,
+      S::IDLE},
      nullptr},
     {"NoWayToTheStorage",
      [](HelperSceneTest& t, HelperAI& h) {
@@ -185,7 +192,8 @@ const StateCase kCases[] = {
          t.storage->GetHelperPosition()->SetPosition({0.f, 0.f, -400.f});
          h.HelpConePlacement(*t.lane1, *t.storage);
      },
-     nullptr, {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::IDLE},
+     nullptr,
+     {S::IDLE, S::MOVE_TO_CONE_STORAGE, S::IDLE},
      [](HelperSceneTest& t, HelperAI& h) {
          EXPECT_EQ(h.JobsGivenUpUnreachable(), 1);
          EXPECT_EQ(h.UnreachableLane(), t.lane1) << "offered other lanes for a while";
@@ -208,7 +216,8 @@ TEST_F(HelperAITest, AStorageWithThreeConesGivesThreeAndAFilledSlotIsSkipped) {
         storage->Helper_GiveCone()->gameObject().SetActive(false);
     ASSERT_EQ(storage->ConesInStorage().size(), 3u);
     helper->HelpConePlacement(*lane1, *storage);
-    ASSERT_GT(RunUntil([&] { return helper->GetCurrentHelperState() == S::MOVE_TO_CONE_PLACEHOLDER; }, 5.f), 0.f);
+    ASSERT_GT(RunUntil([&] { return helper->GetCurrentHelperState() == S::MOVE_TO_CONE_PLACEHOLDER; }, 5.f),
+              0.f);
     EXPECT_EQ(helper->GetConesInStackList().size(), 3u);
     EXPECT_EQ(helper->ConeArrangementCounter(), 3);
     // Cones fly into the slots from the bottom.
@@ -223,14 +232,18 @@ TEST_F(HelperAITest, AStorageWithThreeConesGivesThreeAndAFilledSlotIsSkipped) {
     IStackableItem* players = pool->GetItemFromPool(target->GetConeTypeRequired());
     players->gameObject().SetActive(true);
     target->AddConeInPlace(*players, true);
-    ASSERT_GT(RunUntil([&] { return helper->GetCurrentHelperState() == S::DROP_CONE ||
-                                    helper->m_AssignedConePlaceholder.Get() != target; },
-                       20.f),
+    ASSERT_GT(RunUntil(
+                  [&] {
+                      return helper->GetCurrentHelperState() == S::DROP_CONE ||
+                             helper->m_AssignedConePlaceholder.Get() != target;
+                  },
+                  20.f),
               0.f);
     Seconds(0.1f);
     EXPECT_EQ(helper->GetConesInStackList().size(), 3u) << "kept its cone";
     EXPECT_NE(helper->m_AssignedConePlaceholder.Get(), target);
-    ASSERT_GT(RunUntil([&] { return FilledSlots(*lane1) == 8 && helper->GetCurrentHelperState() == S::IDLE; }, 90.f),
+    ASSERT_GT(RunUntil([&] { return FilledSlots(*lane1) == 8 && helper->GetCurrentHelperState() == S::IDLE; },
+                       90.f),
               0.f);
     const ConeCensus after = ConeCensus::Take(*pool);
     EXPECT_TRUE(after.ProblemsSince(before).empty()) << after.Summary();
@@ -252,14 +265,15 @@ TEST_F(HelperAITest, LeftOverConesGoBackToThePoolWhenTheLaneIsFull) {
     const ConeCensus before = ConeCensus::Take(*pool);
     const size_t trail = Record(*helper);
     helper->HelpConePlacement(*lane1, *storage);
-    ASSERT_GT(RunUntil([&] { return Trail(trail).size() > 1 && helper->GetCurrentHelperState() == S::IDLE; }, 60.f),
-              0.f);
+    ASSERT_GT(
+        RunUntil([&] { return Trail(trail).size() > 1 && helper->GetCurrentHelperState() == S::IDLE; }, 60.f),
+        0.f);
     EXPECT_EQ(FilledSlots(*lane1), 8);
     EXPECT_TRUE(helper->GetConesInStackList().empty());
     const ConeCensus after = ConeCensus::Take(*pool);
     EXPECT_TRUE(after.ProblemsSince(before).empty()) << after.Summary();
     EXPECT_EQ(after.Count(ConeType::ORANGE, ConePlace::FLIGHT), 0) << "the three left over are free again\n"
-                                                                    << after.Summary();
+                                                                   << after.Summary();
     EXPECT_EQ(std::count(Trail(trail).begin(), Trail(trail).end(), S::DROP_CONE), 2);
 }
 
@@ -282,18 +296,22 @@ TEST_F(HelperSceneTest, ABlueLaneIsFilledThroughTheConvertorRoundTrip) {
     const size_t trail = Record(*helper);
     size_t droppedInMachine = 0, pickedUp = 0;
     helper->m_HelperStateManager->OnHelperStateChanged.Add(this, [&](S s) {
-        if (s == S::WAIT_FOR_CONVERTOR && droppedInMachine == 0) droppedInMachine = machine->ConesInDropZone().size() + 1;
-        if (s == S::MOVE_TO_CONE_PLACEHOLDER && pickedUp == 0) pickedUp = helper->GetConesInStackList().size();
+        if (s == S::WAIT_FOR_CONVERTOR && droppedInMachine == 0)
+            droppedInMachine = machine->ConesInDropZone().size() + 1;
+        if (s == S::MOVE_TO_CONE_PLACEHOLDER && pickedUp == 0)
+            pickedUp = helper->GetConesInStackList().size();
     });
     helper->AssigneConvertorMachine(machine);
     helper->HelpConePlacement(*lane3, *storage);
-    ASSERT_GT(RunUntil([&] { return Trail(trail).size() > 1 && helper->GetCurrentHelperState() == S::IDLE; }, 180.f),
+    ASSERT_GT(RunUntil([&] { return Trail(trail).size() > 1 && helper->GetCurrentHelperState() == S::IDLE; },
+                       180.f),
               0.f)
         << "still in " << EnumName(helper->GetCurrentHelperState());
     const std::vector<S> first(Trail(trail).begin(), Trail(trail).begin() + 10);
-    EXPECT_EQ(first, (std::vector<S>{S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::MOVE_TO_CONVERTOR_DROP,
-                                     S::DROP_IN_CONVERTOR, S::WAIT_FOR_CONVERTOR, S::MOVE_TO_CONVERTOR_PICKUP,
-                                     S::PICKUP_CONVERTOR, S::MOVE_TO_CONE_PLACEHOLDER, S::DROP_CONE}));
+    EXPECT_EQ(first,
+              (std::vector<S>{S::IDLE, S::MOVE_TO_CONE_STORAGE, S::PICKUP_CONES, S::MOVE_TO_CONVERTOR_DROP,
+                              S::DROP_IN_CONVERTOR, S::WAIT_FOR_CONVERTOR, S::MOVE_TO_CONVERTOR_PICKUP,
+                              S::PICKUP_CONVERTOR, S::MOVE_TO_CONE_PLACEHOLDER, S::DROP_CONE}));
     EXPECT_GT(droppedInMachine, 0u);
     EXPECT_EQ(pickedUp, 5u) << "a full load of converted cones";
     EXPECT_EQ(FilledSlots(*lane3), 8);

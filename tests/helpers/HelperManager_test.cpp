@@ -36,7 +36,9 @@ TEST_F(HelperManagerTest, HiredHelpersStandAtTheirPostsAndAreBackAfterARestart) 
     ASSERT_EQ(Helpers().size(), 1u);
     HelperAI* one = manager->HelperONE();
     ASSERT_NE(one, nullptr);
-    Transform* post = session->engine().FindByPath("Helpers/PostONE") ? &session->engine().FindByPath("Helpers/PostONE")->transform() : nullptr;
+    Transform* post = session->engine().FindByPath("Helpers/PostONE")
+                          ? &session->engine().FindByPath("Helpers/PostONE")->transform()
+                          : nullptr;
     ASSERT_NE(post, nullptr);
     EXPECT_EQ(one->GetIdlePoint(), post);
     EXPECT_LT(Flat(one->transform().position(), post->position()), 0.5f);

@@ -61,7 +61,8 @@ public:
             std::filesystem::create_directory_symlink(shipped / dir, assets / dir);
         std::filesystem::copy_file(shipped / "scenes" / "build.json", assets / "scenes" / "build.json");
         std::filesystem::copy_file(shipped / "scenes" / "boot.json", assets / "scenes" / "boot.json");
-        std::filesystem::copy_file(std::filesystem::path(SHORELINE_TEST_DIR) / "helpers" / "helpers_scene.json",
+        std::filesystem::copy_file(std::filesystem::path(SHORELINE_TEST_DIR) / "helpers" /
+                                       "helpers_scene.json",
                                    assets / "scenes" / "game.json");
         dataDir = Root() / "data";
     }
@@ -138,7 +139,8 @@ public:
     size_t Record(HelperAI& helper) {
         auto trail = std::make_shared<std::vector<S>>();
         trail->push_back(helper.GetCurrentHelperState());
-        helper.m_HelperStateManager->OnHelperStateChanged.Add(trail.get(), [trail](S s) { trail->push_back(s); });
+        helper.m_HelperStateManager->OnHelperStateChanged.Add(trail.get(),
+                                                              [trail](S s) { trail->push_back(s); });
         trails.push_back(trail);
         return trails.size() - 1;
     }
@@ -148,15 +150,17 @@ public:
     // keeps running: it must hear every pick to keep its books.
     IACustomer* WaitingCustomer() {
         IACustomer* found = nullptr;
-        RunUntil([&] {
-            for (const Ref<IACustomer>& ref : spawner->CustomersWaitingList())
-                if (IACustomer* c = ref.Get();
-                    c && !c->HasHelperAssigned && c->GetCurrentState() == CustomerStates::WAITING) {
-                    found = c;
-                    return true;
-                }
-            return false;
-        }, 60.f);
+        RunUntil(
+            [&] {
+                for (const Ref<IACustomer>& ref : spawner->CustomersWaitingList())
+                    if (IACustomer* c = ref.Get();
+                        c && !c->HasHelperAssigned && c->GetCurrentState() == CustomerStates::WAITING) {
+                        found = c;
+                        return true;
+                    }
+                return false;
+            },
+            60.f);
         EXPECT_NE(found, nullptr) << "no customer came to wait";
         return found;
     }

@@ -47,14 +47,15 @@ TEST_F(HelpersIdleTest, ThreeHelpersKeepEveryLaneRunningForHalfAnHourWithThePlay
     loop.CheckCarriedCones();
 
     const float perMinute = static_cast<float>(loop.lessons) / kMinutes;
-    std::printf("helpers idle run: %d lessons in %.0f min (%.2f per minute), %d paid, %d stuck, %d state changes, "
-                "%d carried cones checked, %d censuses; longest idle with work %.1f s, longest walk to the "
-                "storage %.1f s, longest customer wait %.0f s; Lane1 %d, Lane2 %d lessons\n",
-                loop.lessons, static_cast<double>(kMinutes), static_cast<double>(perMinute), loop.paid, loop.helpersStuck,
-                loop.helperChanges, loop.conesSeenCarried, loop.censuses,
-                static_cast<double>(loop.LongestHelperIn(HelperState::IDLE)),
-                static_cast<double>(loop.LongestHelperIn(HelperState::MOVE_TO_CONE_STORAGE)),
-                static_cast<double>(loop.LongestIn(CustomerStates::WAITING)), perLane[0], perLane[1]);
+    std::printf(
+        "helpers idle run: %d lessons in %.0f min (%.2f per minute), %d paid, %d stuck, %d state changes, "
+        "%d carried cones checked, %d censuses; longest idle with work %.1f s, longest walk to the "
+        "storage %.1f s, longest customer wait %.0f s; Lane1 %d, Lane2 %d lessons\n",
+        loop.lessons, static_cast<double>(kMinutes), static_cast<double>(perMinute), loop.paid,
+        loop.helpersStuck, loop.helperChanges, loop.conesSeenCarried, loop.censuses,
+        static_cast<double>(loop.LongestHelperIn(HelperState::IDLE)),
+        static_cast<double>(loop.LongestHelperIn(HelperState::MOVE_TO_CONE_STORAGE)),
+        static_cast<double>(loop.LongestIn(CustomerStates::WAITING)), perLane[0], perLane[1]);
     EXPECT_EQ(loop.helpersStuck, 0) << Join(loop.breaks);
     EXPECT_TRUE(loop.breaks.empty()) << Join(loop.breaks);
     EXPECT_GE(loop.censuses, 50);

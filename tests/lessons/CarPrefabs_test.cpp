@@ -1,8 +1,8 @@
 // The shipped customer, car and drop point prefabs load strictly, come wired to their own parts, and the
 // car hands a queued customer into its seat.
 #include "lessons/CarScene.h"
-#include "platform/data/SceneLoader.h"
 #include "platform/anim/CharacterRig.h"
+#include "platform/data/SceneLoader.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Text.h"
 #include "player/IZoneTrigger.h"

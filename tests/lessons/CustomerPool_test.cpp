@@ -1,7 +1,7 @@
 // Customers at the exit go back to their spawner's pool: one taken again is what a new copy of the template
 // would be, and nothing from its last walk (references, picks, animation, tweens, invokes) reaches it.
-#include "lessons/CustomerSpawner.h"
 #include "lessons/CustomerScene.h"
+#include "lessons/CustomerSpawner.h"
 #include "platform/data/FieldJson.h"
 #include "platform/data/FieldRegistry.h"
 
@@ -52,7 +52,8 @@ protected:
                 EXPECT_EQ(WriteField(*f.type, f.access(&a)), WriteField(*f.type, f.access(&b)))
                     << type->name << "." << f.name;
             }
-            for (const StateDesc& s : type->state) EXPECT_TRUE(s.read(a) == s.read(b)) << type->name << "." << s.name;
+            for (const StateDesc& s : type->state)
+                EXPECT_TRUE(s.read(a) == s.read(b)) << type->name << "." << s.name;
         }
     }
 
@@ -83,7 +84,8 @@ TEST_F(CustomerPoolTest, ACustomerWhoLeftComesBackAsANewCopyWouldBeAndHearsNothi
     first->m_Animator->SetLayerWeight(1, 1.f);
     int tweenDone = 0, invoked = 0;
     Tweens::MoveY(first->transform(), 5.f, 3.f).OnComplete([&] { ++tweenDone; });
-    first->Invoke("Late", [&] { ++invoked; }, 2.f);
+    first->Invoke(
+        "Late", [&] { ++invoked; }, 2.f);
     Ref<IACustomer> oldCustomer(first);
     Ref<GameObject> oldObject(*firstObject);
     Ref<Transform> oldTransform(first->transform());

@@ -1,7 +1,7 @@
 // The spawner: the first customer within a second, one per drawn interval up to the cap, a place freed per
 // pick of a counted customer, and the helpers' reservations.
-#include "lessons/CustomerSpawner.h"
 #include "lessons/CustomerScene.h"
+#include "lessons/CustomerSpawner.h"
 
 namespace shoreline::customertest {
 namespace {

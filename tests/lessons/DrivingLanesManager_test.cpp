@@ -13,8 +13,8 @@ namespace {
 
 struct LaneSetup {
     const char* name;
-    bool shown = true;        // false: the lane's own object is inactive
-    bool blockShown = true;   // false: the map block above the lane is inactive
+    bool shown = true;      // false: the lane's own object is inactive
+    bool blockShown = true; // false: the map block above the lane is inactive
     bool helper = false;
     bool ready = false;
     bool carHasCustomer = false;
@@ -55,10 +55,13 @@ protected:
             }
             rig.car->hasCustomer = s.carHasCustomer;
             for (int q = 0; q < s.queued; ++q) {
-                GameObject& go = engine->CreateGameObject(std::string(s.name) + "_customer" + std::to_string(q));
-                rig.lane->AssignedCustomerDropPoint()->Helper_AddCustomerInQueue(go.AddComponent<IACustomer>());
+                GameObject& go =
+                    engine->CreateGameObject(std::string(s.name) + "_customer" + std::to_string(q));
+                rig.lane->AssignedCustomerDropPoint()->Helper_AddCustomerInQueue(
+                    go.AddComponent<IACustomer>());
             }
-            ASSERT_EQ(rig.lane->AssignedCustomerDropPoint()->HasCustomersWaitingInQueue(), s.queued > 0) << s.name;
+            ASSERT_EQ(rig.lane->AssignedCustomerDropPoint()->HasCustomersWaitingInQueue(), s.queued > 0)
+                << s.name;
             rig.lane->LaneHasHelperAssigned = s.helper;
             rig.lane->gameObject().SetActive(s.shown);
             rig.lane->transform().parent()->gameObject().SetActive(s.blockShown);

@@ -62,7 +62,8 @@ TEST_F(LaneColoursTest, ConvertorLanesTakeOnlyTheirColourFromAMixedStack) {
         EXPECT_TRUE(lane.placeholders[0]->HasConeInPlace());
         EXPECT_TRUE(lane.placeholders[1]->HasConeInPlace());
         EXPECT_FALSE(lane.placeholders[2]->HasConeInPlace()) << "only two cones of the colour were carried";
-        EXPECT_EQ(CarriedColours(), (std::vector<C>{C::ORANGE, other, C::ORANGE})) << "the rest keep their order";
+        EXPECT_EQ(CarriedColours(), (std::vector<C>{C::ORANGE, other, C::ORANGE}))
+            << "the rest keep their order";
         for (ConePlaceholder* p : {lane.placeholders[0], lane.placeholders[1]})
             EXPECT_EQ(p->ConeInPlace()->GetConeType(), c.colour);
         EXPECT_FALSE(lane.lane->IsLaneReadyWithCones());
@@ -75,7 +76,8 @@ TEST_F(LaneColoursTest, ASlotAskingForAnotherColourOnAConvertorLaneTakesTheLanes
     Build(DrivingLaneType::CONVERTOR_YELLOW, {ConeType::YELLOW, ConeType::ORANGE, ConeType::BLUE});
     for (ConePlaceholder* p : lane.placeholders) {
         EXPECT_EQ(p->GetConeTypeRequired(), ConeType::YELLOW);
-        EXPECT_EQ(p->m_ColorSpriteRenderer->color, p->m_YellowSprite) << "its marker shows yellow from the start";
+        EXPECT_EQ(p->m_ColorSpriteRenderer->color, p->m_YellowSprite)
+            << "its marker shows yellow from the start";
     }
     bool warned = false;
     for (const std::string& line : LogLines())
@@ -100,8 +102,8 @@ TEST_F(LaneColoursTest, ABlueLaneFilledFromTheConvertorGivesTwoLessonsAndItsBlue
     convertor.pickup->BeginZoneInteraction();
     Seconds(0.3f);
     convertor.pickup->EndZoneInteraction();
-    ASSERT_EQ(CarriedColours(), (std::vector<ConeType>{ConeType::YELLOW, ConeType::BLUE, ConeType::BLUE,
-                                                       ConeType::BLUE}));
+    ASSERT_EQ(CarriedColours(),
+              (std::vector<ConeType>{ConeType::YELLOW, ConeType::BLUE, ConeType::BLUE, ConeType::BLUE}));
     for (ConePlaceholder* p : lane.placeholders)
         WalkOnto(*p);
     EXPECT_TRUE(lane.lane->IsLaneReadyWithCones());

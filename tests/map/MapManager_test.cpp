@@ -100,7 +100,8 @@ TEST_F(MapManagerTest, APurchaseRecordsCountsShowsItsShotAndReportsTheZone) {
         ASSERT_TRUE(Block(c.block).HasBeenUnlocked());
         ++count;
         EXPECT_EQ(settings->GetInt(std::string(c.block) + "Map", 0), 1);
-        EXPECT_EQ(IntIn(SettingsOnDisk(), std::string(c.block) + "Map"), 1) << "in the commit of the last coins";
+        EXPECT_EQ(IntIn(SettingsOnDisk(), std::string(c.block) + "Map"), 1)
+            << "in the commit of the last coins";
         EXPECT_EQ(settings->GetInt(MapManager::UNLOCKED_FARMS_COUNT_KEY, 0), count);
         EXPECT_EQ(ZoneEvents(c.block), 1);
         EXPECT_EQ(shotAtPurchase.value_or(Cameras::DefaultCamera), c.shot.value_or(Cameras::DefaultCamera));

@@ -19,8 +19,8 @@
 #include "support/ScopedGlobals.h"
 #include "support/TempDir.h"
 
-#include "platform/ui/UIEventSystem.h"
 #include "platform/input/KeyCode.h"
+#include "platform/ui/UIEventSystem.h"
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -120,7 +120,8 @@ TEST_F(PauseMenuTest, ShowsWhilePausedAndResumeHidesIt) {
     EXPECT_TRUE(menu->m_PausePanel->activeInHierarchy());
     EXPECT_FALSE(menu->m_SettingsPanel->activeInHierarchy());
     // The panel is drawn, opaque, over the middle of the screen.
-    const auto middle = Shoot("pause_menu.png", {float(Screen::width()) * 0.5f, float(Screen::height()) * 0.5f + 160.f});
+    const auto middle =
+        Shoot("pause_menu.png", {float(Screen::width()) * 0.5f, float(Screen::height()) * 0.5f + 160.f});
     EXPECT_NEAR(middle[0], int(0.07f * 255), 3);
     EXPECT_NEAR(middle[2], int(0.3f * 255), 3);
     Click(menu->m_ResumeButton);
@@ -140,7 +141,8 @@ TEST_F(PauseMenuTest, TheKeyboardWorksTheMenuWithoutAPointer) {
     AppControls::SetPaused(true);
     Frame();
     ASSERT_EQ(menu->GetState(), PauseMenu::MenuState::PAUSE);
-    EXPECT_EQ(UIEventSystem::Current().FocusedButton(), menu->m_ResumeButton.Get()) << "the first button has focus";
+    EXPECT_EQ(UIEventSystem::Current().FocusedButton(), menu->m_ResumeButton.Get())
+        << "the first button has focus";
     tap(KeyCode::DownArrow);
     EXPECT_EQ(UIEventSystem::Current().FocusedButton(), menu->m_SettingsButton.Get());
     tap(KeyCode::Return);

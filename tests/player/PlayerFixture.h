@@ -3,19 +3,19 @@
 #pragma once
 
 #include "core/GameSDK.h"
-#include "platform/input/Input.h"
-#include "platform/ui/Joystick.h"
-#include "platform/object/Engine.h"
 #include "platform/anim/Animator.h"
+#include "platform/input/Input.h"
+#include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Joystick.h"
 #include "player/MovementHandler.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"
-#include "upgrades/GetUpgrades.h"
 #include "support/LogCapture.h"
 #include "support/PlayerRig.h"
 #include "support/ScopedGlobals.h"
+#include "upgrades/GetUpgrades.h"
 #include "upgrades/UpgradeManager.h"
 
 #include <gtest/gtest.h>

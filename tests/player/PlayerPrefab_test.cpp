@@ -61,7 +61,8 @@ TEST_F(PlayerTest, PrefabIsWiredAndWalksTheSurface) {
     EXPECT_EQ(controller->PlayerAnimator(), player->GetComponent<Animator>());
     ASSERT_NE(controller->PlayerStackManager(), nullptr);
     ASSERT_NE(controller->CustomerStackManager(), nullptr);
-    EXPECT_EQ(controller->CustomerStackManager()->m_PlayerStackManager.Get(), controller->PlayerStackManager());
+    EXPECT_EQ(controller->CustomerStackManager()->m_PlayerStackManager.Get(),
+              controller->PlayerStackManager());
     EXPECT_EQ(handler->m_Agent.Get(), player->GetComponent<NavMeshAgent>());
     EXPECT_TRUE(player->GetComponent<Rigidbody>()->isKinematic);
     EXPECT_NE(player->GetComponent<CapsuleCollider>(), nullptr);
@@ -76,7 +77,6 @@ TEST_F(PlayerTest, PrefabIsWiredAndWalksTheSurface) {
     EXPECT_GT(player->transform().position().z, 7.f);
     EXPECT_EQ(zone.begins, 1) << "the body's contacts reach the routing";
 }
-
 
 TEST_F(PlayerTest, PrefabStacksHaveHiddenMaxMarkersAndAFullConeStackShowsItsOwn) {
     BuildUpgrades();

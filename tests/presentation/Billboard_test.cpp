@@ -1,8 +1,8 @@
 // World-space labels keep facing the way the game camera looks, whatever their parent does.
 #include "core/GameManager.h"
+#include "platform/anim/Billboard.h"
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
-#include "platform/anim/Billboard.h"
 #include "platform/time/Time.h"
 
 #include <gtest/gtest.h>

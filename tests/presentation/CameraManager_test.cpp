@@ -1,4 +1,5 @@
-// Camera shots: temporary switches in real time, overlapping ones sharing one switch-back, and permanent ones.
+// Camera shots: temporary switches in real time, overlapping ones sharing one switch-back, and permanent
+// ones.
 #include "platform/camera/VirtualCamera.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
@@ -21,8 +22,8 @@ protected:
         Time::timeScale = 1.f;
         engine = std::make_unique<Engine>();
         engine->BeginBatch();
-        for (Cameras c : {Cameras::DefaultCamera, Cameras::BlueConvertorCamera, Cameras::BlueFIrstLessonCamera,
-                          Cameras::YellowConvertorCamera}) {
+        for (Cameras c : {Cameras::DefaultCamera, Cameras::BlueConvertorCamera,
+                          Cameras::BlueFIrstLessonCamera, Cameras::YellowConvertorCamera}) {
             GameObject& go = engine->CreateGameObject(EnumName(c));
             shots[c] = &go.AddComponent<VirtualCamera>();
             go.SetActive(c == Cameras::DefaultCamera);

@@ -126,7 +126,8 @@ TEST_F(LookTest, ASeatedLearnersHeadIsUnderTheRoofAndShowsThroughTheWindow) {
     EXPECT_LT(head->position().y + 0.21f, roofBottom) << "head and hair under the roof";
     // Just above the roof over the seat: sky, no head.
     const Rgb above = AtWorld(camera, {s.x - 0.9f, roofTop + 0.12f, s.z});
-    EXPECT_GT(above.b, above.r + 20) << "sky above the roof, got " << above.r << "," << above.g << "," << above.b;
+    EXPECT_GT(above.b, above.r + 20) << "sky above the roof, got " << above.r << "," << above.g << ","
+                                     << above.b;
     // Through the side window at the head's height: the learner (skin or hair: red over blue).
     const Rgb face = AtWorld(camera, {s.x - 0.9f, head->position().y, s.z});
     EXPECT_GT(face.r, face.b + 30) << "the learner shows through the window, got " << face.r << "," << face.g

@@ -1,5 +1,4 @@
 // The time scale: applied each frame with the physics step in proportion, the slow-motion eases and Z.
-#include "support/ScopedGlobals.h"
 #include "core/DevMode.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
@@ -7,6 +6,7 @@
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
 #include "presentation/TimeManager.h"
+#include "support/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // movement). The player, cone and customer scenes all build theirs here.
 #pragma once
 
+#include "lessons/CustomerStackManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/object/Engine.h"
 #include "platform/ui/Joystick.h"
-#include "lessons/CustomerStackManager.h"
 #include "player/MovementHandler.h"
 #include "player/PlayerController.h"
 #include "player/PlayerStackManager.h"

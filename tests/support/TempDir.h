@@ -20,7 +20,8 @@ public:
     // cases of one program never share a dir.
     explicit TempDir(const std::string& tag = "test") {
         static std::atomic<int> counter{0};
-        std::string name = "shoreline-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        std::string name =
+            "shoreline-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
             name += std::string("-") + info->name();
         for (char& c : name)

@@ -1,9 +1,9 @@
 // The activity progression: thresholds per level, running and carrying reported by the player and its
 // stack, free levels added to the bought ones, the sliders across restarts, the banner, every key kept.
 #include "core/CoreFixture.h"
+#include "platform/anim/Animator.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
-#include "platform/anim/Animator.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -84,7 +84,9 @@ protected:
             Frame(kStep);
     }
     float Speed() const { return handler->m_MoveSpeed; }
-    Slider& SliderOf(Type type) { return *(type == Type::RUNNING ? manager->m_RunningSlider : manager->m_StackingSlider); }
+    Slider& SliderOf(Type type) {
+        return *(type == Type::RUNNING ? manager->m_RunningSlider : manager->m_StackingSlider);
+    }
     GameObject& Banner() { return manager->m_UpgradeRewardVFX->gameObject(); }
 
     test::GameScene game;

@@ -28,7 +28,8 @@ TEST_F(StoredLevelsTest, LevelsOutsideTheCatalogueReadAsTheNearestOne) {
     game = BuildGameScene(true, catalogue.string());
     EXPECT_EQ(game.upgrades->GetCurrentLevelForUpgradable(Upgradable::STACK_CAPACITY), 6);
     EXPECT_EQ(game.upgrades->GetCurrentLevelForUpgradable(Upgradable::PLAYER_SPEED), 1);
-    EXPECT_EQ(game.upgrades->GetCurrentLevelForUpgradable(Upgradable::HELPER), 4) << "a level in range is kept";
+    EXPECT_EQ(game.upgrades->GetCurrentLevelForUpgradable(Upgradable::HELPER), 4)
+        << "a level in range is kept";
     int told = 0;
     for (const std::string& line : LogLines())
         told += line.find("stored level 2147483647 of STACK_CAPACITY read as 6") != std::string::npos;

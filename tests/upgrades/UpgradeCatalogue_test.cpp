@@ -100,7 +100,8 @@ TEST_F(UpgradeCatalogueTest, APurchaseIsInTheSaveFileAtOnceAndSurvivesACrash) {
     // On disk before another frame, as durable as the coins the level cost (they are stored at once too).
     bool onDisk = false;
     for (const auto& [key, value] : SaveFileOnDisk())
-        onDisk |= key == "PLAYER_SPEED" && value.FindField("CurrentLevel") && value.FindField("CurrentLevel")->AsInt() == 2;
+        onDisk |= key == "PLAYER_SPEED" && value.FindField("CurrentLevel") &&
+                  value.FindField("CurrentLevel")->AsInt() == 2;
     EXPECT_TRUE(onDisk);
     // Other payloads keep the delayed write.
     game.db->SetPayload("ONBOARDING_STATE_KEY", UpgradeManager::Payload{7});
@@ -155,7 +156,9 @@ TEST_F(UpgradeCatalogueTest, ABrokenOrIncompleteCatalogueStopsTheGameNamingFileA
     };
     const Case cases[] = {
         {"missing", (Dir() / "missing.json").string(), "missing.json: cannot open"},
-        {"a bad field", WriteAsset("upgrades-typo.json", R"({"UpgradeConfigs": [{"Upgradable": "HELPER", "StartingCost": "lots"}]})"),
+        {"a bad field",
+         WriteAsset("upgrades-typo.json",
+                    R"({"UpgradeConfigs": [{"Upgradable": "HELPER", "StartingCost": "lots"}]})"),
          "upgrades-typo.json: UpgradeConfigs: [0]: StartingCost"},
         {"a missing row", TestCatalogue(), "upgrades.json: UpgradeConfigs: no row for HELPER_THREE"},
     };

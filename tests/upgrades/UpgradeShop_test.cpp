@@ -12,8 +12,8 @@
 namespace shoreline {
 namespace {
 
-using ::testing::ElementsAre;
 using test::ShopTest;
+using ::testing::ElementsAre;
 
 TEST_F(ShopTest, RowsShowTitleLevelAndPriceOfEveryUpgradeInOrder) {
     BuildShop(0);
@@ -138,7 +138,8 @@ TEST_F(ShopTest, EachPurchaseRaisesItsNotificationAndSendsOneEvent) {
     GetUpgrades& hub = *game.getUpgrades;
     hub.OnPlayerSpeedUpgradeEvent.Add(this, [&] { ++speed; });
     hub.OnStackCapacityUpgradeEvent.Add(this, [&] { ++capacity; });
-    for (Event<>* e : {&hub.OnHelperUpgradeEvent, &hub.OnHelperTWOUpgradeEvent, &hub.OnHelperTHREEUpgradeEvent})
+    for (Event<>* e :
+         {&hub.OnHelperUpgradeEvent, &hub.OnHelperTWOUpgradeEvent, &hub.OnHelperTHREEUpgradeEvent})
         e->Add(this, [&] { ++helpers; });
     Open();
     for (Upgradable u : {Upgradable::PLAYER_SPEED, Upgradable::PLAYER_SPEED, Upgradable::STACK_CAPACITY,
@@ -147,9 +148,9 @@ TEST_F(ShopTest, EachPurchaseRaisesItsNotificationAndSendsOneEvent) {
     EXPECT_EQ(speed, 2);
     EXPECT_EQ(capacity, 1);
     EXPECT_EQ(helpers, 3);
-    EXPECT_THAT(SentIds(), ElementsAre("upgrade_PLAYER_SPEED002", "upgrade_PLAYER_SPEED003",
-                                       "upgrade_STACK_CAPACITY002", "Helper_HELPER 1", "Helper_HELPER 2",
-                                       "Helper_HELPER 3"));
+    EXPECT_THAT(SentIds(),
+                ElementsAre("upgrade_PLAYER_SPEED002", "upgrade_PLAYER_SPEED003", "upgrade_STACK_CAPACITY002",
+                            "Helper_HELPER 1", "Helper_HELPER 2", "Helper_HELPER 3"));
     for (auto& e : analytics->events)
         EXPECT_EQ(e.kind == AnalyticsEvent::Kind::Design, e.id.rfind("upgrade_", 0) == 0) << e.id;
 }

@@ -73,7 +73,8 @@ void AnalyticsClient::Send(AnalyticsEvent event) {
         s.pending.push_back(std::move(event));
     } else if (!s.overflowReported) {
         s.overflowReported = true;
-        Log::Warn(fmt::format("analytics: not initialised; dropping events beyond the first {}", kMaxPending));
+        Log::Warn(
+            fmt::format("analytics: not initialised; dropping events beyond the first {}", kMaxPending));
     }
 }
 

@@ -3,8 +3,8 @@
 
 #include "platform/base/Log.h"
 
-#include <nlohmann/json.hpp>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 

@@ -58,9 +58,12 @@ bool Animator::HasParameter(std::string_view name) const {
 }
 
 void Animator::ResetParameters() {
-    for (auto& [name, p] : m_bools) p = Param<bool>{};
-    for (auto& [name, p] : m_floats) p = Param<float>{};
-    for (std::string& name : m_names) m_cleared.push_back(std::move(name));
+    for (auto& [name, p] : m_bools)
+        p = Param<bool>{};
+    for (auto& [name, p] : m_floats)
+        p = Param<float>{};
+    for (std::string& name : m_names)
+        m_cleared.push_back(std::move(name));
     m_names.clear();
     std::fill(m_layerWeights.begin(), m_layerWeights.end(), 0.f);
     if (!m_layerWeights.empty()) m_layerWeights[0] = 1.f;

@@ -47,7 +47,8 @@ public:
             for (const std::string& name : a.m_names) {
                 if (!text.empty()) text += ' ';
                 text += name + "=" +
-                        (a.IsFloatParameter(name) ? std::to_string(a.GetFloat(name)) : (a.GetBool(name) ? "true" : "false"));
+                        (a.IsFloatParameter(name) ? std::to_string(a.GetFloat(name))
+                                                  : (a.GetBool(name) ? "true" : "false"));
             }
             return text;
         });
@@ -65,8 +66,8 @@ private:
     void Remember(std::string_view name);
     std::unordered_map<std::string, Param<bool>, Hash, std::equal_to<>> m_bools;
     std::unordered_map<std::string, Param<float>, Hash, std::equal_to<>> m_floats;
-    std::vector<std::string> m_names;    // set names in first-set order
-    std::vector<std::string> m_cleared;  // room of names taken off m_names by a reset
+    std::vector<std::string> m_names;   // set names in first-set order
+    std::vector<std::string> m_cleared; // room of names taken off m_names by a reset
     std::vector<float> m_layerWeights{1.f};
 };
 

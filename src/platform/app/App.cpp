@@ -1,29 +1,29 @@
 // The game executable: parses flags, runs `save` subcommands, and drives sessions headless or windowed.
 #include "platform/app/App.h"
 
+#include "platform/anim/CharacterRig.h"
+#include "platform/app/AppControls.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/GameSession.h"
 #include "platform/app/Recorder.h"
 #include "platform/app/Replayer.h"
+#include "platform/app/ScriptRunner.h"
+#include "platform/app/Window.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
-#include "platform/app/ScriptRunner.h"
 #include "platform/input/InputModule.h"
 #include "platform/render/Screenshot.h"
-#include "platform/anim/CharacterRig.h"
-#include "platform/app/AppControls.h"
-#include "platform/app/Window.h"
 #include "platform/store/DataDirLock.h"
 #include "platform/store/SaveCommands.h"
 #include "platform/time/Time.h"
 
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
-#include <string_view>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <string_view>
 
 namespace shoreline {
 
@@ -38,7 +38,8 @@ bool InvisibleVideoDriver() {
     return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
 }
 
-std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHooks& hooks, GameSession& session) {
+std::unique_ptr<FrameDriver> MakeAutoplay(const AppOptions& options, const AppHooks& hooks,
+                                          GameSession& session) {
     if (!options.autoplay && !options.watch && options.stats.empty()) return nullptr;
     if (hooks.makeAutoplay) return hooks.makeAutoplay(session);
     Log::Warn("this build has no autoplay; running without it");
@@ -57,8 +58,8 @@ std::optional<int> TakeDataDir(const std::filesystem::path& dir, DataDirLock& lo
 // One loop for every mode. Headless runs take fixed 1/60 s steps with no wall clock, so the same seed and
 // input give the same run; so do screenshot runs, whose frame count must mean the same game time on any
 // machine. Only a window someone plays in takes real frame times.
-int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriver* driver, GameSession& session,
-            Window* window, Recorder* recorder, Replayer* replayer) {
+int RunLoop(const AppOptions& options, const ScriptBindings& bindings, FrameDriver* driver,
+            GameSession& session, Window* window, Recorder* recorder, Replayer* replayer) {
     constexpr float kStep = 1.f / 60.f;
     const bool realTime = window && !options.headless && options.screenshot.empty();
     // A screenshot with no moment given shows the game as a player first sees it, past the loading scene.
@@ -138,7 +139,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
         std::fputs(replayer->notice().c_str(), stderr);
     }
     if (options.dataDir.empty()) options.dataDir = Paths::DefaultDataDir();
-    if (options.saveCommand == SaveCommand::Show) return ShowSaveData(options.dataDir, std::cout, hooks.saveKeys);
+    if (options.saveCommand == SaveCommand::Show)
+        return ShowSaveData(options.dataDir, std::cout, hooks.saveKeys);
     DataDirLock dataDirLock; // held until the process ends
     if (auto status = TakeDataDir(options.dataDir, dataDirLock)) return *status;
     if (options.saveCommand == SaveCommand::Reset)
@@ -180,7 +182,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     std::unique_ptr<Recorder> recorder;
     if (!options.record.empty()) {
         std::string problem;
-        recorder = Recorder::Open(options.record, options.dataDir, assets, options.seed, options.dev, problem);
+        recorder =
+            Recorder::Open(options.record, options.dataDir, assets, options.seed, options.dev, problem);
         if (!recorder) {
             Log::Console("shoreline: " + problem);
             Log::Shutdown();
@@ -228,9 +231,10 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
                 session.Quit();
                 return 1;
             }
-            Log::Console("shoreline: cannot open a window: " + window->error() +
-                         "\nTo play without a window, run with --headless and --frames N, --seconds S or --script "
-                         "FILE.");
+            Log::Console(
+                "shoreline: cannot open a window: " + window->error() +
+                "\nTo play without a window, run with --headless and --frames N, --seconds S or --script "
+                "FILE.");
             session.Quit();
             Log::Shutdown();
             return 1;
@@ -238,8 +242,8 @@ int RunApp(int argc, char** argv, const AppHooks& hooks) {
     }
     // Nothing drawn, nothing compared: limbs need no pose (a recording's state hashes cover them).
     CharacterRig::SetPosingEnabled(window || recorder || replayer);
-    int status =
-        RunLoop(options, hooks.scriptBindings, driver.get(), session, window.get(), recorder.get(), replayer.get());
+    int status = RunLoop(options, hooks.scriptBindings, driver.get(), session, window.get(), recorder.get(),
+                         replayer.get());
     CharacterRig::SetPosingEnabled(true);
     if (driver && status == 0) {
         std::string summary = driver->Summary();

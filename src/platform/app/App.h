@@ -33,7 +33,8 @@ public:
 struct AppHooks {
     // Called once the options are known, before any scene loads.
     std::function<void(const AppOptions&)> configure;
-    // Makes the built-in player for --autoplay (also asked for --watch and --stats); null when the game has none.
+    // Makes the built-in player for --autoplay (also asked for --watch and --stats); null when the game has
+    // none.
     std::function<std::unique_ptr<FrameDriver>(GameSession&)> makeAutoplay;
     // Names and debug actions scenario scripts may use.
     ScriptBindings scriptBindings;

@@ -8,7 +8,7 @@
 namespace shoreline {
 
 struct CommandLineResult {
-    bool run = false;   // false: stop now with `status` (help, version, or a refusal already printed)
+    bool run = false; // false: stop now with `status` (help, version, or a refusal already printed)
     int status = 0;
 };
 

@@ -21,9 +21,9 @@ Rgba Sample(float x, float y) {
     const float cx = std::clamp(x, kCorner, 1.f - kCorner), cy = std::clamp(y, kCorner, 1.f - kCorner);
     if (std::hypot(x - cx, y - cy) > kCorner) return {0, 0, 0, 0};
 
-    Rgba c = y < 0.55f   ? Rgba{0.45f + 0.35f * y, 0.75f + 0.2f * y, 0.98f, 1}  // sky
-             : y < 0.68f ? Rgba{0.10f, 0.55f, 0.80f, 1}                      // sea
-                         : Rgba{0.96f, 0.86f, 0.62f, 1};                     // sand
+    Rgba c = y < 0.55f   ? Rgba{0.45f + 0.35f * y, 0.75f + 0.2f * y, 0.98f, 1} // sky
+             : y < 0.68f ? Rgba{0.10f, 0.55f, 0.80f, 1}                        // sea
+                         : Rgba{0.96f, 0.86f, 0.62f, 1};                       // sand
     // The cone: a base plate and a tapering body with two white bands.
     const float dx = std::fabs(x - 0.5f);
     if (y > 0.80f && y < 0.87f && dx < 0.32f) return {0.92f, 0.38f, 0.08f, 1};
@@ -48,7 +48,8 @@ std::vector<uint8_t> GameIcon::Draw(int size) {
             Rgba sum{0, 0, 0, 0};
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Rgba s = Sample((px + (sx + 0.5f) / kSamples) / size, (py + (sy + 0.5f) / kSamples) / size);
+                    const Rgba s =
+                        Sample((px + (sx + 0.5f) / kSamples) / size, (py + (sy + 0.5f) / kSamples) / size);
                     // Premultiplied, so the transparent corners do not darken the edge.
                     sum = {sum.r + s.r * s.a, sum.g + s.g * s.a, sum.b + s.b * s.a, sum.a + s.a};
                 }
@@ -56,7 +57,8 @@ std::vector<uint8_t> GameIcon::Draw(int size) {
             uint8_t* out = &pixels[(static_cast<size_t>(py) * size + px) * 4];
             const float a = sum.a / (kSamples * kSamples);
             const auto channel = [&](float premultiplied) {
-                return static_cast<uint8_t>(std::lround(std::clamp(sum.a > 0 ? premultiplied / sum.a : 0.f, 0.f, 1.f) * 255));
+                return static_cast<uint8_t>(
+                    std::lround(std::clamp(sum.a > 0 ? premultiplied / sum.a : 0.f, 0.f, 1.f) * 255));
             };
             out[0] = channel(sum.r);
             out[1] = channel(sum.g);

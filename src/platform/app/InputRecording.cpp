@@ -167,7 +167,8 @@ bool DecodeFrame(In& in, RecordedFrame& f, bool first) {
     }
     if (bits & kPointer) {
         uint8_t b = 0;
-        if (!in.Pod(b) || (b & ~0x37) || !in.Vec(f.input.pointerPos) || !in.Vec(f.input.pressPos)) return false;
+        if (!in.Pod(b) || (b & ~0x37) || !in.Vec(f.input.pointerPos) || !in.Vec(f.input.pressPos))
+            return false;
         f.input.pointer = uint8_t(b & 7);
         f.input.rendererCaptured = (b & 0x10) != 0;
         f.input.eventsCaptured = (b & 0x20) != 0;
@@ -245,7 +246,8 @@ std::string EncodeHeader(const RecordingHeader& h) {
 bool DecodeHeader(In& in, RecordingHeader& h) {
     uint8_t dev = 0, files = 0;
     if (!in.Str(h.gameVersion) || !in.Str(h.buildId) || !in.Pod(h.assetFingerprint) || !in.Pod(h.seed) ||
-        !in.Pod(dev) || dev > 1 || !in.Pod(h.checkpointInterval) || h.checkpointInterval == 0 || !in.Pod(files))
+        !in.Pod(dev) || dev > 1 || !in.Pod(h.checkpointInterval) || h.checkpointInterval == 0 ||
+        !in.Pod(files))
         return false;
     h.dev = dev != 0;
     h.startFiles.resize(files);
@@ -290,8 +292,8 @@ RecordingReadResult ReadRecording(const std::filesystem::path& file, Recording& 
     uint32_t format = 0;
     if (!in.Pod(format)) return fail(RecordingStatus::Corrupted, name + " is cut off before its header");
     if (format != kRecordingFormat)
-        return fail(RecordingStatus::WrongVersion, name + " is a recording of format " + std::to_string(format) +
-                                                       "; this build reads format " +
+        return fail(RecordingStatus::WrongVersion, name + " is a recording of format " +
+                                                       std::to_string(format) + "; this build reads format " +
                                                        std::to_string(kRecordingFormat));
 
     size_t pos = sizeof kMagic + 4;
@@ -306,8 +308,8 @@ RecordingReadResult ReadRecording(const std::filesystem::path& file, Recording& 
             std::memcpy(&size, bytes.data() + pos + 1, 4);
         }
         if (left >= 5 && size > kMaxRecordSize)
-            return fail(RecordingStatus::Corrupted, name + " is damaged (a record of " + std::to_string(size) +
-                                                        " bytes after frame " +
+            return fail(RecordingStatus::Corrupted, name + " is damaged (a record of " +
+                                                        std::to_string(size) + " bytes after frame " +
                                                         std::to_string(out.frames.size()) + ")");
         if (left < 5 || left < kRecordOverhead + size) {
             if (!haveHeader) return fail(RecordingStatus::Corrupted, name + " is cut off inside its header");
@@ -317,9 +319,11 @@ RecordingReadResult ReadRecording(const std::filesystem::path& file, Recording& 
         const char* payload = bytes.data() + pos + 5;
         uint64_t sum = 0;
         std::memcpy(&sum, payload + size, 8);
-        const std::string where = haveHeader ? " after frame " + std::to_string(out.frames.size()) : " in its header";
+        const std::string where =
+            haveHeader ? " after frame " + std::to_string(out.frames.size()) : " in its header";
         if (sum != RecordChecksum(kind, size, payload))
-            return fail(RecordingStatus::Corrupted, name + " is damaged (a checksum does not match" + where + ")");
+            return fail(RecordingStatus::Corrupted,
+                        name + " is damaged (a checksum does not match" + where + ")");
         In record(payload, size);
         bool ok = false;
         if (!haveHeader) {
@@ -361,7 +365,8 @@ std::string ThisBuildId() {
                     const char* name = p + sizeof note;
                     const char* desc = name + ((note.n_namesz + 3) & ~3u);
                     if (desc + note.n_descsz > end) break;
-                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                        std::memcmp(name, "GNU", 4) == 0) {
                         auto& text = *static_cast<std::string*>(out);
                         static const char digits[] = "0123456789abcdef";
                         for (uint32_t k = 0; k < note.n_descsz; ++k) {
@@ -403,7 +408,8 @@ RecordingWriter::~RecordingWriter() {
     std::fclose(m_file);
 }
 
-bool RecordingWriter::Open(const std::filesystem::path& file, const RecordingHeader& header, std::string& error) {
+bool RecordingWriter::Open(const std::filesystem::path& file, const RecordingHeader& header,
+                           std::string& error) {
     m_file = std::fopen(file.c_str(), "wb");
     if (!m_file) {
         error = "cannot write the recording " + file.string() + ": " + std::strerror(errno);
@@ -434,7 +440,8 @@ void RecordingWriter::Record(char kind, const std::string& payload) {
 void RecordingWriter::Flush() {
     m_lastFlush = std::chrono::steady_clock::now();
     if (!m_file || m_pending.empty()) return;
-    if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) != m_pending.size() || std::fflush(m_file) != 0) {
+    if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) != m_pending.size() ||
+        std::fflush(m_file) != 0) {
         if (m_error.empty()) m_error = std::string("writing the recording failed: ") + std::strerror(errno);
     }
     m_pending.clear();

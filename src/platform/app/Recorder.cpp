@@ -14,7 +14,8 @@
 
 namespace shoreline {
 
-std::unique_ptr<Recorder> Recorder::Open(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+std::unique_ptr<Recorder> Recorder::Open(const std::filesystem::path& file,
+                                         const std::filesystem::path& dataDir,
                                          const std::filesystem::path& assetsDir, uint64_t seed, bool dev,
                                          std::string& error) {
     RecordingHeader header;
@@ -54,7 +55,8 @@ void Recorder::BeforeStep(float dt) {
 }
 
 Checkpoint Recorder::Take(GameSession& session) const {
-    return {m_played, StateHash::Of(session.engine(), &session.settings(), m_saveFile ? m_saveFile() : nullptr)};
+    return {m_played,
+            StateHash::Of(session.engine(), &session.settings(), m_saveFile ? m_saveFile() : nullptr)};
 }
 
 void Recorder::AfterStep(GameSession& session) {
@@ -77,7 +79,8 @@ int Recorder::Report(int status) const {
         Log::Console("shoreline: " + m_file.string() + ": " + m_writer.error());
         return status == 0 ? 1 : status;
     }
-    if (m_ended) std::printf("state hash %s after %u frames\n", StateHash::Hex(m_finalHash).c_str(), m_played);
+    if (m_ended)
+        std::printf("state hash %s after %u frames\n", StateHash::Hex(m_finalHash).c_str(), m_played);
     return status;
 }
 

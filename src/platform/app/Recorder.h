@@ -20,7 +20,8 @@ public:
 
     // Before the session opens the stores, so their files are taken as the run found them. Null with
     // `error` set when the file cannot be written.
-    static std::unique_ptr<Recorder> Open(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+    static std::unique_ptr<Recorder> Open(const std::filesystem::path& file,
+                                          const std::filesystem::path& dataDir,
                                           const std::filesystem::path& assetsDir, uint64_t seed, bool dev,
                                           std::string& error);
 

@@ -21,7 +21,8 @@ Replayer::~Replayer() {
     if (m_ownDataDir) std::filesystem::remove_all(m_dataDir, ec);
 }
 
-std::unique_ptr<Replayer> Replayer::Open(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+std::unique_ptr<Replayer> Replayer::Open(const std::filesystem::path& file,
+                                         const std::filesystem::path& dataDir,
                                          const std::filesystem::path& assetsDir, std::string& error,
                                          int& status) {
     auto r = std::unique_ptr<Replayer>(new Replayer);
@@ -61,8 +62,9 @@ std::unique_ptr<Replayer> Replayer::Open(const std::filesystem::path& file, cons
     const RecordingHeader& h = r->m_recording.header;
     if (h.buildId != ThisBuildId() || h.gameVersion != GameVersion()) {
         r->m_otherBuild = true;
-        r->m_notice += "replay: recorded by shoreline " + h.gameVersion + " (build " + h.buildId.substr(0, 12) +
-                       "); this is " + GameVersion() + " (build " + ThisBuildId().substr(0, 12) + ")\n";
+        r->m_notice += "replay: recorded by shoreline " + h.gameVersion + " (build " +
+                       h.buildId.substr(0, 12) + "); this is " + GameVersion() + " (build " +
+                       ThisBuildId().substr(0, 12) + ")\n";
     }
     if (h.assetFingerprint != AssetFingerprint(assetsDir)) {
         r->m_otherBuild = true;
@@ -87,10 +89,18 @@ float Replayer::BeforeStep(GameSession& session) {
     const RecordedFrame& f = m_recording.frames[m_played];
     for (AppEvent e : f.events) {
         switch (e) {
-        case AppEvent::FocusLost: session.SetFocus(false); break;
-        case AppEvent::FocusGained: session.SetFocus(true); break;
-        case AppEvent::Minimised: session.SetPaused(true); break;
-        case AppEvent::Restored: session.SetPaused(false); break;
+        case AppEvent::FocusLost:
+            session.SetFocus(false);
+            break;
+        case AppEvent::FocusGained:
+            session.SetFocus(true);
+            break;
+        case AppEvent::Minimised:
+            session.SetPaused(true);
+            break;
+        case AppEvent::Restored:
+            session.SetPaused(false);
+            break;
         }
     }
     Screen::SetSize(f.screenWidth, f.screenHeight, f.dpiScale);
@@ -136,7 +146,8 @@ void Replayer::End(GameSession& session) {
         Check(session, *m_recording.end);
         return;
     }
-    m_finalHash = StateHash::Of(session.engine(), &session.settings(), m_saveFile ? m_saveFile() : nullptr).total;
+    m_finalHash =
+        StateHash::Of(session.engine(), &session.settings(), m_saveFile ? m_saveFile() : nullptr).total;
 }
 
 int Replayer::Report(int status) const {

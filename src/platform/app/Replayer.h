@@ -22,7 +22,8 @@ public:
     // Reads and checks the file and prepares the data dir: `dataDir` when given (it must be empty or
     // absent, as a replay must not mix in anyone's progress), else a temporary one removed afterwards.
     // Null when the file is refused; `error` is then one line and `status` the exit status.
-    static std::unique_ptr<Replayer> Open(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+    static std::unique_ptr<Replayer> Open(const std::filesystem::path& file,
+                                          const std::filesystem::path& dataDir,
                                           const std::filesystem::path& assetsDir, std::string& error,
                                           int& status);
     const RecordingHeader& header() const { return m_recording.header; }

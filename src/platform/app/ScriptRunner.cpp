@@ -2,6 +2,7 @@
 #include "platform/app/ScriptRunner.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/app/Window.h"
 #include "platform/base/Log.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Screen.h"
@@ -11,21 +12,20 @@
 #include "platform/nav/NavigationWorld.h"
 #include "platform/nav/PathSteering.h"
 #include "platform/render/Screenshot.h"
-#include "platform/app/Window.h"
 #include "platform/store/SaveFile.h"
 #include "platform/store/StoreFileNames.h"
 #include "platform/time/Time.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <mutex>
-#include <variant>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <sstream>
+#include <variant>
 
 namespace shoreline {
 
@@ -39,7 +39,7 @@ constexpr float kArriveDistance = 0.75f;
 const char* kOps[] = {"==", "!=", "<", "<=", ">", ">=", "~="};
 // Transform is no component; these are its values a script may read (rotations as Euler degrees, as in
 // scene files).
-const char* kTransformFields[] = {"position", "localPosition", "rotation", "localRotation",
+const char* kTransformFields[] = {"position", "localPosition", "rotation",  "localRotation",
                                   "scale",    "localScale",    "lossyScale"};
 
 // Keys the window keeps for itself: a script pressing them would reach nothing.
@@ -99,14 +99,16 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
     };
     if (b.valueAliases.count(head)) return need(1, head.c_str());
     if (head == "time") return need(1, "time");
-    if (head == "settings.int" || head == "settings.float" || head == "save") return need(2, (head + " KEY").c_str());
+    if (head == "settings.int" || head == "settings.float" || head == "save")
+        return need(2, (head + " KEY").c_str());
     if (head == "object") {
         if (!need(3, "object OBJECT_PATH active|position")) return false;
         std::string name;
         int axis = -1;
         SplitAxis(words[2], name, axis);
         if (!(words[2] == "active" || name == "position")) {
-            error = "object values are 'active', 'position' or one axis of it (position.x), not '" + words[2] + "'";
+            error = "object values are 'active', 'position' or one axis of it (position.x), not '" +
+                    words[2] + "'";
             return false;
         }
         return true;
@@ -127,7 +129,8 @@ bool CheckPath(const std::vector<std::string>& words, const ScriptBindings& b, s
             for (const char* f : kTransformFields)
                 if (name == f) return true;
             error = "Transform has position, localPosition, rotation, localRotation, scale, localScale and "
-                    "lossyScale, not '" + name + "'";
+                    "lossyScale, not '" +
+                    name + "'";
             return false;
         }
         return true;
@@ -207,7 +210,8 @@ bool SplitExpect(const std::vector<Word>& args, const std::string& line, size_t 
         for (const char* o : kOps)
             if (args[i].text == o && line.compare(args[i].begin, args[i].text.size(), o) == 0) {
                 c.path.clear();
-                for (size_t k = 0; k < i; ++k) c.path.push_back(args[k].text);
+                for (size_t k = 0; k < i; ++k)
+                    c.path.push_back(args[k].text);
                 c.op = args[i].text;
                 c.expected = line.substr(args[i + 1].begin, end - args[i + 1].begin);
                 while (!c.expected.empty() && std::isspace(static_cast<unsigned char>(c.expected.back())))
@@ -248,7 +252,8 @@ bool Compare(const json& actual, const std::string& op, const json& expected) {
 // Every object of both scenes, parents before children, in the order they were made.
 template <class F> void ForEachObject(Engine& engine, F&& visit) {
     for (Scene* scene : {&engine.activeScene(), &engine.persistentScene()})
-        for (auto& o : scene->objects()) visit(*o);
+        for (auto& o : scene->objects())
+            visit(*o);
 }
 
 // A path as scene files and the inspector write it; `Name#N` is the N-th object (from 1) with that path,
@@ -258,7 +263,8 @@ GameObject* FindObject(Engine& engine, const std::string& path) {
     if (hash == std::string::npos || hash + 1 >= path.size()) return engine.FindByPath(path);
     int wanted = 0;
     for (size_t i = hash + 1; i < path.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(path[i])) || wanted > 100000) return engine.FindByPath(path);
+        if (!std::isdigit(static_cast<unsigned char>(path[i])) || wanted > 100000)
+            return engine.FindByPath(path);
         wanted = wanted * 10 + (path[i] - '0');
     }
     const std::string base = path.substr(0, hash);
@@ -492,14 +498,17 @@ bool RunWalk(RunContext& x) {
         if (glm::distance(glm::vec2(p.x, p.z), glm::vec2(target.x, target.z)) <= kArriveDistance) break;
         if (Time::time() - start > timeout) {
             x.input.SetGamepadStick({0.f, 0.f});
-            return x.Fail("not there after " + FormatSeconds(timeout) + " s (at " + std::to_string(p.x) + ", " +
-                          std::to_string(p.z) + ")");
+            return x.Fail("not there after " + FormatSeconds(timeout) + " s (at " + std::to_string(p.x) +
+                          ", " + std::to_string(p.z) + ")");
         }
         if (Time::time() >= nextPlan) {
             std::vector<glm::vec3> corners;
-            if (auto* nav = x.rt.session->engine().FindModule<NavigationWorld>()) nav->CalculatePath(p, goal, corners);
-            if (corners.empty()) steering.ClearPath();
-            else steering.SetPath(std::move(corners), goal);
+            if (auto* nav = x.rt.session->engine().FindModule<NavigationWorld>())
+                nav->CalculatePath(p, goal, corners);
+            if (corners.empty())
+                steering.ClearPath();
+            else
+                steering.SetPath(std::move(corners), goal);
             nextPlan = Time::time() + 0.5f;
         }
         // The stick turns the player at once: no turning circle to mind.
@@ -578,7 +587,8 @@ bool RunSave(RunContext& x) {
     std::string loadError;
     json keys = json::array();
     if (file.LoadReadOnly(loadError))
-        for (const std::string& key : file.Keys()) keys.push_back(key);
+        for (const std::string& key : file.Keys())
+            keys.push_back(key);
     x.out << json{{"line", x.c.line}, {"save keys", keys}}.dump() << "\n";
     return true;
 }
@@ -586,7 +596,8 @@ bool RunSave(RunContext& x) {
 bool RunGet(RunContext& x) {
     std::string value, error;
     if (!x.Resolve(value, error)) return x.Fail(error);
-    x.out << json{{"line", x.c.line}, {"get", JoinWords(x.c.path)}, {"value", json::parse(value)}}.dump() << "\n";
+    x.out << json{{"line", x.c.line}, {"get", JoinWords(x.c.path)}, {"value", json::parse(value)}}.dump()
+          << "\n";
     return true;
 }
 
@@ -615,13 +626,16 @@ bool RunRestart(RunContext& x) {
     auto& rt = x.rt;
     if (rt.window) rt.window->Close();
     rt.window.reset();
-    if (x.c.name == "restart") rt.session->Quit();
-    else rt.session->Abandon();
+    if (x.c.name == "restart")
+        rt.session->Quit();
+    else
+        rt.session->Abandon();
     rt.session.reset();
     x.input.Reset();
     rt.session = std::make_unique<GameSession>(rt.options);
     if (!rt.session->Start()) {
-        x.out << x.file() << ":" << x.c.line << ": the game did not start again: " << rt.session->error() << "\n";
+        x.out << x.file() << ":" << x.c.line << ": the game did not start again: " << rt.session->error()
+              << "\n";
         rt.broken = true;
         return false;
     }
@@ -656,22 +670,14 @@ struct CommandSpec {
     bool (*run)(RunContext&);
 };
 const CommandSpec kCommands[] = {
-    {"wait", 1, 1, CheckWait, RunWait},
-    {"walk", 2, 4, CheckWalk, RunWalk},
-    {"stick", 3, 3, CheckStick, RunStick},
-    {"key", 2, 2, CheckKey, RunKey},
-    {"click", 2, 2, CheckPoint, RunClick},
-    {"get", 1, 3, CheckGet, RunGet},
-    {"expect", 2, 16, CheckExpect, RunExpect},
-    {"dev", 1, 8, CheckDev, RunDev},
-    {"restart", 0, 0, nullptr, RunRestart},
-    {"kill", 0, 0, nullptr, RunRestart},
-    {"quit", 0, 0, nullptr, RunQuit},
-    {"screenshot", 1, 1, nullptr, RunScreenshot},
-    {"focus", 1, 1, CheckFocus, RunFocus},
-    {"pause", 1, 1, CheckPause, RunPause},
-    {"drag", 5, 5, CheckDrag, RunDrag},
-    {"tap", 2, 2, CheckPoint, RunTap},
+    {"wait", 1, 1, CheckWait, RunWait},        {"walk", 2, 4, CheckWalk, RunWalk},
+    {"stick", 3, 3, CheckStick, RunStick},     {"key", 2, 2, CheckKey, RunKey},
+    {"click", 2, 2, CheckPoint, RunClick},     {"get", 1, 3, CheckGet, RunGet},
+    {"expect", 2, 16, CheckExpect, RunExpect}, {"dev", 1, 8, CheckDev, RunDev},
+    {"restart", 0, 0, nullptr, RunRestart},    {"kill", 0, 0, nullptr, RunRestart},
+    {"quit", 0, 0, nullptr, RunQuit},          {"screenshot", 1, 1, nullptr, RunScreenshot},
+    {"focus", 1, 1, CheckFocus, RunFocus},     {"pause", 1, 1, CheckPause, RunPause},
+    {"drag", 5, 5, CheckDrag, RunDrag},        {"tap", 2, 2, CheckPoint, RunTap},
     {"save", 1, 1, CheckSave, RunSave},
 };
 
@@ -702,9 +708,11 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
         ScriptCommand c;
         c.line = number;
         c.text = line.substr(0, end);
-        while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back()))) c.text.pop_back();
+        while (!c.text.empty() && std::isspace(static_cast<unsigned char>(c.text.back())))
+            c.text.pop_back();
         c.name = words[0].text;
-        for (size_t i = 1; i < words.size(); ++i) c.args.push_back(words[i].text);
+        for (size_t i = 1; i < words.size(); ++i)
+            c.args.push_back(words[i].text);
         ParseContext p{c, words, line, end, m_bindings, m_dev, fileName, error};
         const CommandSpec* spec = FindCommand(c.name);
         if (!spec) return p.Fail("unknown command '" + c.name + "'");
@@ -723,7 +731,8 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
         size_t end = 0;
         SplitLine(m_bindings.valueAliases.at(words[0]), expanded, end, error);
         words.clear();
-        for (const Word& w : expanded) words.push_back(w.text);
+        for (const Word& w : expanded)
+            words.push_back(w.text);
         if (words.empty()) {
             error = "the value alias is empty";
             return false;
@@ -735,23 +744,29 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
     if (head == "time") {
         value = Time::time();
     } else if (head == "settings.int") {
-        value = session.settings().HasKey(words[1]) ? json(session.settings().GetInt(words[1])) : json(nullptr);
+        value =
+            session.settings().HasKey(words[1]) ? json(session.settings().GetInt(words[1])) : json(nullptr);
     } else if (head == "settings.float") {
-        value = session.settings().HasKey(words[1]) ? json(session.settings().GetFloat(words[1])) : json(nullptr);
+        value =
+            session.settings().HasKey(words[1]) ? json(session.settings().GetFloat(words[1])) : json(nullptr);
     } else if (head == "save") {
         // What is on disk: the point of a save check is what survives.
         SaveFile file(Paths::DataDir() / kSaveFileName);
         std::string loadError;
-        if (!file.LoadReadOnly(loadError)) value = nullptr;
-        else if (auto v = file.Get(words[1])) value = v->ToString();
-        else value = nullptr;
+        if (!file.LoadReadOnly(loadError))
+            value = nullptr;
+        else if (auto v = file.Get(words[1]))
+            value = v->ToString();
+        else
+            value = nullptr;
     } else if (head == "object") {
         GameObject* go = FindObject(engine, words[1]);
         if (!go) {
             error = "no object '" + words[1] + "'";
             return false;
         }
-        if (words[2] == "active") value = go->activeInHierarchy();
+        if (words[2] == "active")
+            value = go->activeInHierarchy();
         else {
             glm::vec3 p = go->transform().position();
             value = json::array({p.x, p.y, p.z});
@@ -776,12 +791,18 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
             fieldPath = name;
             const Transform& t = go->transform();
             auto vec = [](const glm::vec3& v) { return json::array({v.x, v.y, v.z}); };
-            if (fieldPath == "position") value = vec(t.position());
-            else if (fieldPath == "localPosition") value = vec(t.localPosition);
-            else if (fieldPath == "rotation") value = vec(t.eulerAngles());
-            else if (fieldPath == "localRotation") value = vec(t.localEulerAngles());
-            else if (fieldPath == "scale" || fieldPath == "localScale") value = vec(t.localScale);
-            else if (fieldPath == "lossyScale") value = vec(t.lossyScale());
+            if (fieldPath == "position")
+                value = vec(t.position());
+            else if (fieldPath == "localPosition")
+                value = vec(t.localPosition);
+            else if (fieldPath == "rotation")
+                value = vec(t.eulerAngles());
+            else if (fieldPath == "localRotation")
+                value = vec(t.localEulerAngles());
+            else if (fieldPath == "scale" || fieldPath == "localScale")
+                value = vec(t.localScale);
+            else if (fieldPath == "lossyScale")
+                value = vec(t.lossyScale());
             else {
                 error = "Transform has no value '" + fieldPath + "'";
                 return false;
@@ -805,7 +826,8 @@ bool ScriptRunner::ResolveValue(std::vector<std::string> words, GameSession& ses
             return true;
         }
         // An animator's parameters are named by the game at run time: Animator.Carry.
-        if (const auto* animator = dynamic_cast<const Animator*>(comp); animator && animator->HasParameter(fieldPath)) {
+        if (const auto* animator = dynamic_cast<const Animator*>(comp);
+            animator && animator->HasParameter(fieldPath)) {
             value = animator->IsFloatParameter(fieldPath) ? json(animator->GetFloat(fieldPath))
                                                           : json(animator->GetBool(fieldPath));
             out = value.dump();
@@ -864,8 +886,9 @@ bool ScriptRunner::StepFrame(Runtime& rt, int line, std::ostream& out) {
 bool ScriptRunner::WaitUntilReady(Runtime& rt, int line, std::ostream& out) {
     for (int frame = 0; !GameReady(m_bindings, rt.session->engine()); ++frame) {
         if (frame >= kReadyFrameLimit) {
-            out << m_file << (line > 0 ? ":" + std::to_string(line) : std::string()) << ": the game was not ready after "
-                << FormatSeconds(kReadyFrameLimit * kFrame) << " s: no object '" << m_bindings.playerPath << "'\n";
+            out << m_file << (line > 0 ? ":" + std::to_string(line) : std::string())
+                << ": the game was not ready after " << FormatSeconds(kReadyFrameLimit * kFrame)
+                << " s: no object '" << m_bindings.playerPath << "'\n";
             rt.broken = true;
             return false;
         }
@@ -896,7 +919,8 @@ int ScriptRunner::Run(const SessionOptions& options, std::ostream& out) {
         rt.session->Abandon();
         return 2;
     }
-    for (const ScriptCommand& c : m_commands) rt.wantsWindow = rt.wantsWindow || c.name == "screenshot";
+    for (const ScriptCommand& c : m_commands)
+        rt.wantsWindow = rt.wantsWindow || c.name == "screenshot";
     if (rt.wantsWindow && !getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!OpenWindow(rt, out)) {
         rt.session->Quit();

@@ -56,7 +56,8 @@ private:
     bool StepFrame(Runtime& rt, int line, std::ostream& out);
     bool WaitUntilReady(Runtime& rt, int line, std::ostream& out);
     bool OpenWindow(Runtime& rt, std::ostream& out);
-    bool ResolveValue(std::vector<std::string> path, GameSession& session, std::string& json, std::string& error);
+    bool ResolveValue(std::vector<std::string> path, GameSession& session, std::string& json,
+                      std::string& error);
 
     ScriptBindings m_bindings;
     bool m_dev;

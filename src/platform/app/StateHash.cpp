@@ -19,10 +19,18 @@ namespace {
 void HashSaveValue(Hash64& h, const SaveValue& v) {
     h.Pod(static_cast<uint8_t>(v.GetType()));
     switch (v.GetType()) {
-    case SaveValue::Type::Bool: h.Pod(static_cast<uint8_t>(v.AsBool())); break;
-    case SaveValue::Type::Int: h.Pod(v.AsInt()); break;
-    case SaveValue::Type::Float: h.Pod(v.AsFloat()); break;
-    case SaveValue::Type::String: h.Text(v.AsString()); break;
+    case SaveValue::Type::Bool:
+        h.Pod(static_cast<uint8_t>(v.AsBool()));
+        break;
+    case SaveValue::Type::Int:
+        h.Pod(v.AsInt());
+        break;
+    case SaveValue::Type::Float:
+        h.Pod(v.AsFloat());
+        break;
+    case SaveValue::Type::String:
+        h.Text(v.AsString());
+        break;
     case SaveValue::Type::Record:
         h.Pod(static_cast<uint64_t>(v.AsRecord().size()));
         for (const SaveValue::Field& f : v.AsRecord()) {
@@ -58,16 +66,34 @@ void HashRef(Hash64& h, Handle handle) {
 
 void HashValue(Hash64& h, const TypeDesc& type, void* value) {
     switch (type.kind) {
-    case FieldKind::Bool: h.Pod(static_cast<uint8_t>(*static_cast<bool*>(value))); break;
+    case FieldKind::Bool:
+        h.Pod(static_cast<uint8_t>(*static_cast<bool*>(value)));
+        break;
     case FieldKind::Int:
-    case FieldKind::Enum: h.Pod(*static_cast<int*>(value)); break;
-    case FieldKind::Float: h.Pod(*static_cast<float*>(value)); break;
-    case FieldKind::String: h.Text(*static_cast<std::string*>(value)); break;
-    case FieldKind::Vec2: h.Pod(*static_cast<glm::vec2*>(value)); break;
-    case FieldKind::Vec3: h.Pod(*static_cast<glm::vec3*>(value)); break;
-    case FieldKind::Vec4: h.Pod(*static_cast<glm::vec4*>(value)); break;
-    case FieldKind::Quat: h.Pod(*static_cast<glm::quat*>(value)); break;
-    case FieldKind::Ref: HashRef(h, type.refHandle(value)); break;
+    case FieldKind::Enum:
+        h.Pod(*static_cast<int*>(value));
+        break;
+    case FieldKind::Float:
+        h.Pod(*static_cast<float*>(value));
+        break;
+    case FieldKind::String:
+        h.Text(*static_cast<std::string*>(value));
+        break;
+    case FieldKind::Vec2:
+        h.Pod(*static_cast<glm::vec2*>(value));
+        break;
+    case FieldKind::Vec3:
+        h.Pod(*static_cast<glm::vec3*>(value));
+        break;
+    case FieldKind::Vec4:
+        h.Pod(*static_cast<glm::vec4*>(value));
+        break;
+    case FieldKind::Quat:
+        h.Pod(*static_cast<glm::quat*>(value));
+        break;
+    case FieldKind::Ref:
+        HashRef(h, type.refHandle(value));
+        break;
     case FieldKind::Vector: {
         const size_t n = type.vecSize(value);
         h.Pod(static_cast<uint64_t>(n));
@@ -87,9 +113,12 @@ void HashStateValue(Hash64& h, const StateValue& v) {
     std::visit(
         [&h](const auto& x) {
             using V = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<V, std::string>) h.Text(x);
-            else if constexpr (std::is_same_v<V, bool>) h.Pod(static_cast<uint8_t>(x));
-            else h.Pod(x);
+            if constexpr (std::is_same_v<V, std::string>)
+                h.Text(x);
+            else if constexpr (std::is_same_v<V, bool>)
+                h.Pod(static_cast<uint8_t>(x));
+            else
+                h.Pod(x);
         },
         v);
 }
@@ -138,8 +167,10 @@ StateDigest StateHash::Of(Engine& engine, const SettingsStore* settings, const S
         for (const SettingsStore::Entry& e : settings->Entries()) {
             h.Text(e.key);
             h.Pod(static_cast<uint8_t>(e.type));
-            if (e.type == SettingsStore::Type::Int) h.Pod(e.intValue);
-            else h.Pod(e.floatValue);
+            if (e.type == SettingsStore::Type::Int)
+                h.Pod(e.intValue);
+            else
+                h.Pod(e.floatValue);
         }
         d.parts.emplace_back("settings store", h.value);
     }
@@ -175,8 +206,10 @@ std::vector<std::string> StateHash::Differences(const StateDigest& recorded, con
     std::vector<std::string> out;
     for (const auto& [name, hash] : recorded.parts) {
         auto it = mine.find(name);
-        if (it == mine.end()) out.push_back(name + " (gone)");
-        else if (it->second != hash) out.push_back(name);
+        if (it == mine.end())
+            out.push_back(name + " (gone)");
+        else if (it->second != hash)
+            out.push_back(name);
         if (it != mine.end()) mine.erase(it);
     }
     for (const auto& [name, hash] : now.parts)

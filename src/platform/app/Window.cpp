@@ -12,11 +12,11 @@
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/object/Engine.h"
-#include "platform/tools/DevTools.h"
-#include "platform/tools/FrameProfiler.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiPainter.h"
 #include "platform/time/Time.h"
+#include "platform/tools/DevTools.h"
+#include "platform/tools/FrameProfiler.h"
 #include "platform/ui/UIEventSystem.h"
 
 #include <SDL.h>
@@ -49,7 +49,8 @@ void KeepGlDriverLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+            if (name.find("_dri.so") != std::string_view::npos ||
+                name.find("libgallium") != std::string_view::npos)
                 dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
@@ -227,12 +228,16 @@ struct Window::Impl {
         UiPainter::SetFonts(uiRegular ? uiRegular : tools, uiBold ? uiBold : (uiRegular ? uiRegular : tools));
     }
     void Focus(Engine& running, bool focused) {
-        if (options.onFocus) options.onFocus(focused);
-        else running.SendApplicationFocus(focused);
+        if (options.onFocus)
+            options.onFocus(focused);
+        else
+            running.SendApplicationFocus(focused);
     }
     void Pause(Engine& running, bool value) {
-        if (options.onPause) options.onPause(value);
-        else running.SendApplicationPause(value);
+        if (options.onPause)
+            options.onPause(value);
+        else
+            running.SendApplicationPause(value);
     }
     void SetPaused(bool value) {
         pausedByFocus = false;
@@ -336,8 +341,8 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
     {
         constexpr int kIconSize = 64;
         std::vector<uint8_t> icon = GameIcon::Draw(kIconSize);
-        if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize, kIconSize, 32,
-                                                                      kIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+        if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
             SDL_SetWindowIcon(d.window, surface); // SDL copies the pixels
             SDL_FreeSurface(surface);
         }
@@ -394,7 +399,8 @@ bool Window::Open(Engine& engine, const WindowOptions& options) {
     Haptics::SetSink([&d](HapticKind kind) { d.Rumble(kind); });
     // Offscreen windows draw tests and screenshots: they stay silent and only record sounds.
     const char* video = SDL_GetCurrentVideoDriver();
-    if (!video || (std::string_view(video) != "offscreen" && std::string_view(video) != "dummy")) Audio::Open();
+    if (!video || (std::string_view(video) != "offscreen" && std::string_view(video) != "dummy"))
+        Audio::Open();
     d.lastTicks = 0;
     g_openWindow = this;
     return true;

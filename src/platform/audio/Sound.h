@@ -5,8 +5,8 @@
 
 namespace shoreline {
 
-SHORELINE_ENUM(Sound, CoinPickup, CoinLand, ConePickup, ConePlace, CarEngine, BlockOpen, Purchase, TutorialStep,
-               UiClick)
+SHORELINE_ENUM(Sound, CoinPickup, CoinLand, ConePickup, ConePlace, CarEngine, BlockOpen, Purchase,
+               TutorialStep, UiClick)
 
 inline constexpr int kSoundCount = 9;
 

@@ -101,8 +101,8 @@ std::vector<float> Synth::Effect(Sound sound) {
         for (size_t i = 0; i < n; ++i) {
             const float t = float(i) / float(kRate);
             const float p = kTwoPi * 60.f * t;
-            float s = 0.55f * std::sin(p) + 0.3f * std::sin(2.f * p + 0.4f) + 0.18f * std::sin(3.f * p + 1.1f) +
-                      0.1f * std::sin(5.f * p);
+            float s = 0.55f * std::sin(p) + 0.3f * std::sin(2.f * p + 0.4f) +
+                      0.18f * std::sin(3.f * p + 1.1f) + 0.1f * std::sin(5.f * p);
             s *= 0.75f + 0.25f * std::sin(kTwoPi * 8.f * t);
             low += (noise.Next() - low) * 0.08f;
             out[i] = s + 0.35f * low;
@@ -145,8 +145,8 @@ std::vector<float> Synth::BeachMusic() {
     const int chords[4][3] = {{-9, -5, -2}, {-14, -10, -7}, {-12, -9, -5}, {-16, -12, -9}};
     const int roots[4] = {-21, -26, -24, -28};
     // A plucked tune from the C major pentatonic, one note per beat, rests as 99.
-    const int tune[32] = {3, 7, 10, 7, 12, 10, 7, 99, 5, 10, 14, 10, 7, 5, 2, 99,
-                          3, 7, 12, 10, 7, 3, 0, 99, 0, 3, 5, 7, 5, 3, 0, 99};
+    const int tune[32] = {3, 7, 10, 7,  12, 10, 7, 99, 5, 10, 14, 10, 7, 5, 2, 99,
+                          3, 7, 12, 10, 7,  3,  0, 99, 0, 3,  5,  7,  5, 3, 0, 99};
     for (int b = 0; b < 32; ++b) {
         const float at = float(b) * beat;
         const int chord = b / 8;

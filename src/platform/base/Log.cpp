@@ -27,7 +27,8 @@ protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         const std::string_view line(msg.payload.data(), msg.payload.size());
         std::lock_guard lock(s_listenersMutex);
-        for (LogListener* l : s_listeners) l->Hear(line);
+        for (LogListener* l : s_listeners)
+            l->Hear(line);
     }
     void flush_() override {}
 };
@@ -63,8 +64,8 @@ void Log::Init(const std::filesystem::path& dataDir, bool verbose) {
     std::vector<spdlog::sink_ptr> sinks{console, std::make_shared<ListenerSink>()};
     if (!dataDir.empty()) {
         try {
-            auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((dataDir / "shoreline.log").string(),
-                                                                               kLogFileBytes, kOldLogFiles);
+            auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                (dataDir / "shoreline.log").string(), kLogFileBytes, kOldLogFiles);
             file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
             sinks.push_back(file);
         } catch (const spdlog::spdlog_ex& e) {
@@ -88,8 +89,7 @@ void Log::Console(std::string_view line) {
                                        spdlog::string_view_t(line.data(), line.size()));
     for (const auto& sink : spdlog::default_logger()->sinks())
         if (std::dynamic_pointer_cast<ListenerSink>(sink) ||
-            std::dynamic_pointer_cast<spdlog::sinks::rotating_file_sink_mt>(sink))
-        {
+            std::dynamic_pointer_cast<spdlog::sinks::rotating_file_sink_mt>(sink)) {
             sink->log(msg);
             sink->flush();
         }

@@ -29,7 +29,8 @@ bool InsideDir(const std::filesystem::path& file, const std::filesystem::path& d
 } // namespace
 
 std::filesystem::path Paths::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "shoreline";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "shoreline";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "shoreline";
     return std::filesystem::current_path() / "shoreline-data";

@@ -27,10 +27,9 @@ public:
     float fieldOfView = 50.f;
 
     static void Describe(Fields<VirtualCamera>& f) {
-        f("priority", &VirtualCamera::priority)("follow", &VirtualCamera::follow)("lookAt",
-                                                                                  &VirtualCamera::lookAt)(
-            "followOffset", &VirtualCamera::followOffset)("lookAtOffset", &VirtualCamera::lookAtOffset)(
-            "fieldOfView", &VirtualCamera::fieldOfView);
+        f("priority", &VirtualCamera::priority)("follow", &VirtualCamera::follow)(
+            "lookAt", &VirtualCamera::lookAt)("followOffset", &VirtualCamera::followOffset)(
+            "lookAtOffset", &VirtualCamera::lookAtOffset)("fieldOfView", &VirtualCamera::fieldOfView);
     }
 
     glm::vec3 ShotPosition() const;

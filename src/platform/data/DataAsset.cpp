@@ -33,7 +33,8 @@ const std::string& BrokenDataAssetError(const Engine& engine) {
     return reports ? reports->message : kNone;
 }
 
-bool LoadDataAssetInto(const std::filesystem::path& file, const TypeDesc& type, void* out, std::string* error) {
+bool LoadDataAssetInto(const std::filesystem::path& file, const TypeDesc& type, void* out,
+                       std::string* error) {
     auto fail = [&](const std::string& message) {
         if (error) *error = file.filename().string() + ": " + message;
         return false;

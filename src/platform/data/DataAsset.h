@@ -11,9 +11,11 @@ namespace shoreline {
 class Engine;
 
 // Errors name the file and the field, e.g. "upgrades.json: Upgrades[2].BaseCost: expected a number".
-bool LoadDataAssetInto(const std::filesystem::path& file, const TypeDesc& type, void* out, std::string* error);
+bool LoadDataAssetInto(const std::filesystem::path& file, const TypeDesc& type, void* out,
+                       std::string* error);
 
-template <class T> bool LoadDataAsset(const std::filesystem::path& file, T& out, std::string* error = nullptr) {
+template <class T>
+bool LoadDataAsset(const std::filesystem::path& file, T& out, std::string* error = nullptr) {
     return LoadDataAssetInto(file, TypeOf<T>(), &out, error);
 }
 

@@ -13,8 +13,10 @@ std::vector<std::string> ParseEnumNames(std::string_view list) {
         std::string_view item = list.substr(start, comma - start);
         size_t eq = item.find('=');
         if (eq != std::string_view::npos) item = item.substr(0, eq);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\n')) item.remove_prefix(1);
-        while (!item.empty() && (item.back() == ' ' || item.back() == '\n')) item.remove_suffix(1);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\n'))
+            item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\n'))
+            item.remove_suffix(1);
         if (!item.empty()) names.emplace_back(item);
         start = comma + 1;
     }

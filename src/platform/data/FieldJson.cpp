@@ -14,15 +14,23 @@ using nlohmann::json;
 
 std::string DescribeJsonType(const json& j) {
     switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a bool";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a bool";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+        return "an integer";
+    case json::value_t::number_float:
+        return "a number";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "something else";
     }
 }
 
@@ -51,7 +59,8 @@ int ReadInt(const json& j) {
 
 template <int N> void ReadFloats(const json& j, float* out, const char* what) {
     if (!j.is_array() || j.size() != N) Expected(what, j);
-    for (int i = 0; i < N; ++i) out[i] = ReadFloat(j[static_cast<size_t>(i)]);
+    for (int i = 0; i < N; ++i)
+        out[i] = ReadFloat(j[static_cast<size_t>(i)]);
 }
 } // namespace
 
@@ -64,12 +73,16 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
     case FieldKind::Int:
         *static_cast<int*>(dst) = ReadInt(j);
         break;
-    case FieldKind::Float: *static_cast<float*>(dst) = ReadFloat(j); break;
+    case FieldKind::Float:
+        *static_cast<float*>(dst) = ReadFloat(j);
+        break;
     case FieldKind::String:
         if (!j.is_string()) Expected("a string", j);
         *static_cast<std::string*>(dst) = j.get<std::string>();
         break;
-    case FieldKind::Vec2: ReadFloats<2>(j, &(*static_cast<glm::vec2*>(dst))[0], "[x, y]"); break;
+    case FieldKind::Vec2:
+        ReadFloats<2>(j, &(*static_cast<glm::vec2*>(dst))[0], "[x, y]");
+        break;
     case FieldKind::Vec3:
         if (j.is_number()) {
             *static_cast<glm::vec3*>(dst) = glm::vec3(ReadFloat(j));
@@ -77,7 +90,9 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
         }
         ReadFloats<3>(j, &(*static_cast<glm::vec3*>(dst))[0], "[x, y, z]");
         break;
-    case FieldKind::Vec4: ReadFloats<4>(j, &(*static_cast<glm::vec4*>(dst))[0], "[x, y, z, w]"); break;
+    case FieldKind::Vec4:
+        ReadFloats<4>(j, &(*static_cast<glm::vec4*>(dst))[0], "[x, y, z, w]");
+        break;
     case FieldKind::Quat: {
         // Scenes write rotations as Euler degrees.
         float e[3];
@@ -96,7 +111,8 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
             auto it = std::find(names.begin(), names.end(), j.get<std::string>());
             if (it == names.end()) {
                 std::string list;
-                for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
+                for (auto& n : names)
+                    list += (list.empty() ? "" : ", ") + n;
                 throw FieldError("unknown value \"" + j.get<std::string>() + "\" (one of " + list + ")");
             }
             value = static_cast<int>(it - names.begin());
@@ -109,7 +125,8 @@ void ReadField(const json& j, const TypeDesc& type, void* dst, const RefResolver
     case FieldKind::Ref: {
         if (!FindRefOps(type))
             throw FieldError(std::string("references to this class cannot be loaded; register it with "
-                                         "SHORELINE_REGISTER_REF_TYPE: ") + type.refTargetName());
+                                         "SHORELINE_REGISTER_REF_TYPE: ") +
+                             type.refTargetName());
         if (j.is_null()) {
             RefAssign(type, dst, nullptr);
             break;
@@ -170,10 +187,14 @@ void CheckLimits(const FieldDesc& field, void* value) {
 json WriteField(const TypeDesc& type, const void* csrc) {
     void* src = const_cast<void*>(csrc);
     switch (type.kind) {
-    case FieldKind::Bool: return *static_cast<bool*>(src);
-    case FieldKind::Int: return *static_cast<int*>(src);
-    case FieldKind::Float: return *static_cast<float*>(src);
-    case FieldKind::String: return *static_cast<std::string*>(src);
+    case FieldKind::Bool:
+        return *static_cast<bool*>(src);
+    case FieldKind::Int:
+        return *static_cast<int*>(src);
+    case FieldKind::Float:
+        return *static_cast<float*>(src);
+    case FieldKind::String:
+        return *static_cast<std::string*>(src);
     case FieldKind::Vec2: {
         auto& v = *static_cast<glm::vec2*>(src);
         return json::array({v.x, v.y});
@@ -206,12 +227,14 @@ json WriteField(const TypeDesc& type, const void* csrc) {
     }
     case FieldKind::Vector: {
         json arr = json::array();
-        for (size_t i = 0, n = type.vecSize(src); i < n; ++i) arr.push_back(WriteField(*type.element, type.vecAt(src, i)));
+        for (size_t i = 0, n = type.vecSize(src); i < n; ++i)
+            arr.push_back(WriteField(*type.element, type.vecAt(src, i)));
         return arr;
     }
     case FieldKind::Struct: {
         json obj = json::object();
-        for (auto& f : type.fields) obj[f.name] = WriteField(*f.type, f.access(src));
+        for (auto& f : type.fields)
+            obj[f.name] = WriteField(*f.type, f.access(src));
         return obj;
     }
     }

@@ -54,7 +54,8 @@ bool ResolveFieldPath(const std::vector<FieldDesc>& fields, void* owner, std::st
     std::vector<std::string_view> parts;
     for (size_t start = 0;;) {
         const size_t dot = path.find('.', start);
-        parts.push_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        parts.push_back(
+            path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
@@ -107,17 +108,21 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) const {
     return it == m_types.end() ? nullptr : it->second.get();
 }
 
-const ComponentType* ComponentRegistry::TypeOfComponent(const Component& c) const { return Find(c.TypeName()); }
+const ComponentType* ComponentRegistry::TypeOfComponent(const Component& c) const {
+    return Find(c.TypeName());
+}
 
 std::vector<const ComponentType*> ComponentRegistry::All() const {
     std::vector<const ComponentType*> all;
-    for (auto& [name, t] : m_types) all.push_back(t.get());
+    for (auto& [name, t] : m_types)
+        all.push_back(t.get());
     std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->name < b->name; });
     return all;
 }
 
 void CopyFields(const std::vector<FieldDesc>& fields, void* dst, const void* src) {
-    for (auto& f : fields) f.type->copy(f.access(dst), f.access(const_cast<void*>(src)));
+    for (auto& f : fields)
+        f.type->copy(f.access(dst), f.access(const_cast<void*>(src)));
 }
 
 namespace {
@@ -132,16 +137,21 @@ void RemapValue(const TypeDesc& type, void* value, const RefRemap& remap) {
     case FieldKind::Vector:
         if (type.element->kind == FieldKind::Ref || type.element->kind == FieldKind::Struct ||
             type.element->kind == FieldKind::Vector)
-            for (size_t i = 0, n = type.vecSize(value); i < n; ++i) RemapValue(*type.element, type.vecAt(value, i), remap);
+            for (size_t i = 0, n = type.vecSize(value); i < n; ++i)
+                RemapValue(*type.element, type.vecAt(value, i), remap);
         break;
-    case FieldKind::Struct: RemapRefs(type.fields, value, remap); break;
-    default: break;
+    case FieldKind::Struct:
+        RemapRefs(type.fields, value, remap);
+        break;
+    default:
+        break;
     }
 }
 } // namespace
 
 void RemapRefs(const std::vector<FieldDesc>& fields, void* owner, const RefRemap& remap) {
-    for (auto& f : fields) RemapValue(*f.type, f.access(owner), remap);
+    for (auto& f : fields)
+        RemapValue(*f.type, f.access(owner), remap);
 }
 
 } // namespace shoreline

@@ -42,15 +42,15 @@ struct TypeDesc {
     FieldKind kind = FieldKind::Int;
     std::string name;
     void (*copy)(void* dst, const void* src) = nullptr;
-    const std::vector<std::string>* enumNames = nullptr;  // Enum
-    const void* refKey = nullptr;                          // Ref: identifies the target class (see RefOps)
-    const char* (*refTargetName)() = nullptr;              // Ref: the target class, for messages
-    Handle (*refHandle)(const void* ref) = nullptr;        // Ref: the handle it holds
-    const TypeDesc* element = nullptr;                     // Vector
+    const std::vector<std::string>* enumNames = nullptr; // Enum
+    const void* refKey = nullptr;                        // Ref: identifies the target class (see RefOps)
+    const char* (*refTargetName)() = nullptr;            // Ref: the target class, for messages
+    Handle (*refHandle)(const void* ref) = nullptr;      // Ref: the handle it holds
+    const TypeDesc* element = nullptr;                   // Vector
     size_t (*vecSize)(const void*) = nullptr;
     void (*vecResize)(void*, size_t) = nullptr;
     void* (*vecAt)(void*, size_t) = nullptr;
-    std::vector<FieldDesc> fields;                         // Struct
+    std::vector<FieldDesc> fields; // Struct
 };
 
 template <class T> class Fields;
@@ -84,18 +84,16 @@ Object* RefFindOn(const TypeDesc& refType, GameObject& go);
 bool RefAssign(const TypeDesc& refType, void* ref, Object* target);
 
 template <class T>
-concept Describable = requires(Fields<T>& f) { T::Describe(f); };
+concept Describable = requires(Fields<T>& f) {
+    T::Describe(f);
+};
 
 template <class M> const TypeDesc& TypeOf();
 
 template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
-    using Element = T;
-};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
 
 template <class T> class Fields {
 public:
@@ -104,8 +102,9 @@ public:
 
     template <class M, class C> Fields& operator()(const char* name, M C::*member) {
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
-        SHORELINE_ASSERT(std::none_of(m_out.begin(), m_out.end(), [name](const FieldDesc& f) { return f.name == name; }),
-                         "a field is described twice; loading and the inspector would only ever see the first");
+        SHORELINE_ASSERT(
+            std::none_of(m_out.begin(), m_out.end(), [name](const FieldDesc& f) { return f.name == name; }),
+            "a field is described twice; loading and the inspector would only ever see the first");
         FieldDesc d;
         d.name = name;
         d.type = &TypeOf<M>();
@@ -141,12 +140,18 @@ public:
 
 private:
     template <class V> static StateValue ToStateValue(const V& v) {
-        if constexpr (std::is_same_v<V, bool>) return v;
-        else if constexpr (NamedEnum<V>) return EnumName(v);
-        else if constexpr (std::is_enum_v<V>) return static_cast<int>(v);
-        else if constexpr (std::is_integral_v<V>) return static_cast<int>(v);
-        else if constexpr (std::is_floating_point_v<V>) return static_cast<float>(v);
-        else return std::string(v);
+        if constexpr (std::is_same_v<V, bool>)
+            return v;
+        else if constexpr (NamedEnum<V>)
+            return EnumName(v);
+        else if constexpr (std::is_enum_v<V>)
+            return static_cast<int>(v);
+        else if constexpr (std::is_integral_v<V>)
+            return static_cast<int>(v);
+        else if constexpr (std::is_floating_point_v<V>)
+            return static_cast<float>(v);
+        else
+            return std::string(v);
     }
 
     std::vector<FieldDesc>& m_out;

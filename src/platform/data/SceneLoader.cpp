@@ -64,11 +64,13 @@ public:
         // A prefab inside itself would recurse until the stack ran out.
         if (std::find(m_nesting.begin(), m_nesting.end(), name) != m_nesting.end()) {
             std::string chain;
-            for (auto& n : m_nesting) chain += n + " -> ";
+            for (auto& n : m_nesting)
+                chain += n + " -> ";
             throw LoadError(where + ": prefab \"" + name + "\" contains itself (" + chain + name + ")");
         }
         if (m_nesting.size() >= kMaxPrefabNesting)
-            throw LoadError(where + ": prefabs nested more than " + std::to_string(kMaxPrefabNesting) + " deep");
+            throw LoadError(where + ": prefabs nested more than " + std::to_string(kMaxPrefabNesting) +
+                            " deep");
         std::filesystem::path file = PrefabPath(name);
         json doc = ReadJson(file);
         Scope& scope = shared ? *shared : NewScope(outer);
@@ -127,10 +129,9 @@ private:
 
     // Keys an object may have besides its components.
     static bool IsObjectKey(const std::string& k) {
-        static const char* keys[] = {"id",       "name",     "tag",        "layer",     "active",
-                                     "position", "rotation", "scale",      "components", "children",
-                                     "prefab",   "overrides", "comment",   "format",    "version",
-                                     "variantOf"};
+        static const char* keys[] = {"id",       "name",   "tag",        "layer",    "active", "position",
+                                     "rotation", "scale",  "components", "children", "prefab", "overrides",
+                                     "comment",  "format", "version",    "variantOf"};
         for (auto* key : keys)
             if (k == key) return true;
         return false;
@@ -139,15 +140,18 @@ private:
     // fileRoot: o is the whole file (a prefab, or a scene of one object), the only place a variant may start.
     GameObject& BuildObject(const json& o, const std::string& file, Scope& scope, Transform* parent,
                             const std::string& parentPath, bool fileRoot) {
-        if (!o.is_object()) throw LoadError(file + ": " + (parentPath.empty() ? "<root>" : parentPath) +
-                                            ": an object must be a JSON object");
+        if (!o.is_object())
+            throw LoadError(file + ": " + (parentPath.empty() ? "<root>" : parentPath) +
+                            ": an object must be a JSON object");
         for (auto& [k, v] : o.items())
-            if (!IsObjectKey(k)) throw LoadError(file + ": " + parentPath + ": unknown object key \"" + k + "\"");
+            if (!IsObjectKey(k))
+                throw LoadError(file + ": " + parentPath + ": unknown object key \"" + k + "\"");
         // The name is checked before it goes into the path that every message names.
         const std::string parentWhere = file + ": " + (parentPath.empty() ? "<root>" : parentPath);
         for (const char* key : {"name", "id", "prefab", "variantOf"})
             if (o.contains(key) && !o[key].is_string())
-                throw LoadError(parentWhere + ": \"" + key + "\" must be a string, got " + DescribeJsonType(o[key]));
+                throw LoadError(parentWhere + ": \"" + key + "\" must be a string, got " +
+                                DescribeJsonType(o[key]));
         std::string name = o.value("name", o.value("id", o.value("prefab", std::string("Object"))));
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         std::string where = file + ": " + path;
@@ -186,25 +190,29 @@ private:
         } else if (o.contains("layer")) {
             const json& layer = o["layer"];
             // Unsigned first: get<int>() would wrap 4294967297 to 1.
-            const bool ok = layer.is_number_unsigned() ? layer.get<uint64_t>() <= 31
-                                                       : layer.is_number_integer() && layer.get<int64_t>() >= 0 &&
-                                                             layer.get<int64_t>() <= 31;
+            const bool ok =
+                layer.is_number_unsigned()
+                    ? layer.get<uint64_t>() <= 31
+                    : layer.is_number_integer() && layer.get<int64_t>() >= 0 && layer.get<int64_t>() <= 31;
             if (!ok) throw LoadError(where + ": \"layer\" must be an integer 0-31");
             go->layer = static_cast<int>(layer.get<int64_t>());
         }
         Transform& t = go->transform();
         if (o.contains("position")) t.localPosition = ReadVec3(o["position"], where + ": position");
-        if (o.contains("rotation")) t.localRotation = Transform::EulerToQuaternion(ReadVec3(o["rotation"], where + ": rotation"));
+        if (o.contains("rotation"))
+            t.localRotation = Transform::EulerToQuaternion(ReadVec3(o["rotation"], where + ": rotation"));
         if (o.contains("scale")) t.localScale = ReadVec3(o["scale"], where + ": scale");
 
         if (o.contains("components")) {
             if (!o["components"].is_array()) throw LoadError(where + ": \"components\" must be an array");
-            for (auto& c : o["components"]) AddComponent(*go, c, scope, where);
+            for (auto& c : o["components"])
+                AddComponent(*go, c, scope, where);
         }
         if (o.contains("overrides")) ApplyOverrides(*go, o["overrides"], scope, where);
         if (o.contains("children")) {
             if (!o["children"].is_array()) throw LoadError(where + ": \"children\" must be an array");
-            for (auto& child : o["children"]) BuildObject(child, file, scope, &t, path, false);
+            for (auto& child : o["children"])
+                BuildObject(child, file, scope, &t, path, false);
         }
         // Deactivate last, so children are built under the right parent either way.
         if (o.contains("active")) {
@@ -220,9 +228,11 @@ private:
         const std::string base = o["variantOf"].get<std::string>();
         if (!fileRoot) throw LoadError(where + ": \"variantOf\" belongs at the root of a prefab file");
         if (o.contains("prefab"))
-            throw LoadError(where + ": \"variantOf\" and \"prefab\" do not go together (a variant is its base)");
+            throw LoadError(where +
+                            ": \"variantOf\" and \"prefab\" do not go together (a variant is its base)");
         if (!std::filesystem::exists(PrefabPath(base)))
-            throw LoadError(where + ": variant of \"" + base + "\", but there is no prefab " + base + ".json");
+            throw LoadError(where + ": variant of \"" + base + "\", but there is no prefab " + base +
+                            ".json");
         return BuildPrefabInstance(base, parent, nullptr, file + ": variant of " + base, &scope);
     }
 
@@ -273,7 +283,8 @@ private:
             if (!ov.is_object() || !ov.contains("type") || !ov["type"].is_string())
                 throw LoadError(where + ": an override needs a \"type\"");
             if (ov.contains("path") && !ov["path"].is_string())
-                throw LoadError(where + ": override \"path\" must be a string, got " + DescribeJsonType(ov["path"]));
+                throw LoadError(where + ": override \"path\" must be a string, got " +
+                                DescribeJsonType(ov["path"]));
             std::string path = ov.value("path", std::string());
             GameObject* target = &root;
             if (!path.empty()) {
@@ -293,16 +304,18 @@ private:
                 }
             // Named from the instance, not the scene root: a template's full path says nothing useful.
             const std::string targetName = path.empty() ? root.name : root.name + "/" + path;
-            if (!comp) throw LoadError(where + ": override of " + typeName + " but " + targetName + " has none");
-            // With two of a kind on one object, an override would change the last and leave the reader guessing.
+            if (!comp)
+                throw LoadError(where + ": override of " + typeName + " but " + targetName + " has none");
+            // With two of a kind on one object, an override would change the last and leave the reader
+            // guessing.
             if (found > 1)
                 throw LoadError(where + ": override of " + typeName + " but " + targetName + " has " +
                                 std::to_string(found) + " of them");
             json fields = ov;
             fields.erase("path");
             if (fields.size() == 1)
-                throw LoadError(where + ": override of " + typeName + (path.empty() ? "" : " at \"" + path + "\"") +
-                                " names no field");
+                throw LoadError(where + ": override of " + typeName +
+                                (path.empty() ? "" : " at \"" + path + "\"") + " names no field");
             ReadComponentFields(*comp, *type, fields, scope, where + (path.empty() ? "" : "/" + path));
         }
     }
@@ -323,7 +336,8 @@ private:
                 // {"prefab": "name"}: a template, built once under the hidden prefab root.
                 json j = json::parse(ref, nullptr, /*allow_exceptions=*/false);
                 if (j.is_discarded() || !j.is_object() || !j.contains("prefab") || !j["prefab"].is_string())
-                    throw FieldError("a reference starting with { must be {\"prefab\": \"name\"}, got " + ref);
+                    throw FieldError("a reference starting with { must be {\"prefab\": \"name\"}, got " +
+                                     ref);
                 go = &Template(j["prefab"].get<std::string>());
             } else {
                 size_t slash = ref.find('/');

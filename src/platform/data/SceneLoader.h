@@ -22,7 +22,8 @@ public:
     bool LoadScene(Engine& engine, const std::string& nameOrPath, std::string& error);
     bool LoadBuildIndex(Engine& engine, int buildIndex, std::string& error);
     // Instantiates prefabs/<name>.json under parent (or at the root).
-    GameObject* InstantiatePrefab(Engine& engine, const std::string& name, Transform* parent, std::string& error);
+    GameObject* InstantiatePrefab(Engine& engine, const std::string& name, Transform* parent,
+                                  std::string& error);
     // Scene names by build index, from scenes/build.json.
     bool ReadBuildTable(std::vector<std::string>& scenes, std::string& error) const;
     // Makes Engine::LoadScene use this loader; errors are kept in lastError() and logged.

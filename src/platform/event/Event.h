@@ -26,8 +26,7 @@ template <class... Args> class Event {
 public:
     // A scene object: keyed by its handle, and skipped once it is destroyed.
     template <class O>
-        requires std::is_base_of_v<Object, O>
-    ListenerId Add(const O* owner, std::function<void(Args...)> fn) {
+    requires std::is_base_of_v<Object, O> ListenerId Add(const O* owner, std::function<void(Args...)> fn) {
         return Push(Owner{nullptr, static_cast<const Object*>(owner)->handle()}, std::move(fn));
     }
     // Any other owner: keyed by its address, which the owner keeps valid until it removes itself.
@@ -37,10 +36,8 @@ public:
 
     // Removes every listener of this owner.
     template <class O>
-        requires std::is_base_of_v<Object, O>
-    void Remove(const O* owner) {
-        RemoveIf(Owner{nullptr, static_cast<const Object*>(owner)->handle()});
-    }
+    requires std::is_base_of_v<Object, O>
+    void Remove(const O* owner) { RemoveIf(Owner{nullptr, static_cast<const Object*>(owner)->handle()}); }
     void Remove(const void* owner) { RemoveIf(Owner{owner, {}}); }
     // Removes that one subscription, if it is still there.
     void Remove(ListenerId id) {
@@ -51,7 +48,7 @@ public:
     }
 
     template <class O>
-        requires std::is_base_of_v<Object, O>
+    requires std::is_base_of_v<Object, O>
     bool Contains(const O* owner) const {
         return Counts(Owner{nullptr, static_cast<const Object*>(owner)->handle()});
     }
@@ -61,7 +58,8 @@ public:
     size_t SubscriberCount() const {
         size_t n = 0;
         for (auto* list : {&m_listeners, &m_pending})
-            for (auto& l : *list) n += Live(l) ? 1 : 0;
+            for (auto& l : *list)
+                n += Live(l) ? 1 : 0;
         return n;
     }
     void Raise(Args... args) {
@@ -73,7 +71,8 @@ public:
     }
     void Clear() {
         for (auto* list : {&m_listeners, &m_pending})
-            for (auto& l : *list) l.alive = false;
+            for (auto& l : *list)
+                l.alive = false;
         if (m_raising == 0) Compact();
     }
 

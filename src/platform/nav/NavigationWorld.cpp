@@ -253,7 +253,8 @@ int NavigationWorld::Impl::TileOf(float v) const { return int(std::floor(v / con
 
 void NavigationWorld::Impl::GatherBoxes(const std::vector<NavInputBox>& boxes) {
     const float border = config.border * config.cs;
-    const bool bounded = settings.boundsMax.x > settings.boundsMin.x && settings.boundsMax.z > settings.boundsMin.z;
+    const bool bounded =
+        settings.boundsMax.x > settings.boundsMin.x && settings.boundsMax.z > settings.boundsMin.z;
     // Every box's world AABB and identity.
     const int n = int(boxes.size());
     boxInfo.resize(n);
@@ -334,9 +335,9 @@ void NavigationWorld::Impl::RasteriseTiles(const std::vector<NavInputBox>& boxes
     const int jobs = int(dirty.size());
     results.resize(jobs);
     resultOk.assign(jobs, 0);
-    int want = requestedThreads > 0
-                   ? requestedThreads
-                   : int(std::min(unsigned(NavLimits::kMaxBuildThreads), std::max(1u, std::thread::hardware_concurrency())));
+    int want = requestedThreads > 0 ? requestedThreads
+                                    : int(std::min(unsigned(NavLimits::kMaxBuildThreads),
+                                                   std::max(1u, std::thread::hardware_concurrency())));
     want = std::max(1, std::min(want, (jobs + 1) / 2));
     stats.threads = jobs > 0 ? want : 0;
     if (jobs == 0) return;
@@ -345,8 +346,8 @@ void NavigationWorld::Impl::RasteriseTiles(const std::vector<NavInputBox>& boxes
     const int startedBefore = pool.started();
     pool.Run(want, jobs, [&](int worker, int j) {
         const std::vector<int>& list = tileBoxes.find(dirty[j])->second;
-        resultOk[j] = builders[worker]->Build(NavTileX(dirty[j]), NavTileY(dirty[j]), boxes.data(), list.data(),
-                                              int(list.size()), results[j]);
+        resultOk[j] = builders[worker]->Build(NavTileX(dirty[j]), NavTileY(dirty[j]), boxes.data(),
+                                              list.data(), int(list.size()), results[j]);
     });
     stats.threadsStarted = pool.started() - startedBefore;
 }
@@ -364,8 +365,8 @@ void NavigationWorld::Impl::CommitTiles() {
         RemoveTilesAt(tx, ty);
         bool added = resultOk[j] != 0;
         for (NavLayerBlob& blob : results[j]) {
-            if (added &&
-                dtStatusSucceed(tileCache->addTile(blob.data, blob.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+            if (added && dtStatusSucceed(tileCache->addTile(blob.data, blob.size, DT_COMPRESSEDTILE_FREE_DATA,
+                                                            nullptr))) {
                 blob.data = nullptr;
             } else {
                 added = false;

@@ -35,8 +35,8 @@ public:
     // Enabled, on an active object and already awake: the state in which hooks run.
     bool isActiveAndEnabled() const;
     bool CompareTag(std::string_view tag) const;
-    // Start has been called (it is true inside Start too). OnEnable runs before the first Start, so this tells
-    // the first enable from a re-enable.
+    // Start has been called (it is true inside Start too). OnEnable runs before the first Start, so this
+    // tells the first enable from a re-enable.
     bool hasStarted() const { return (m_flags & kStarted) != 0; }
     virtual const char* TypeName() const = 0;
 

@@ -29,7 +29,8 @@ Engine::~Engine() {
     // Everything gets OnDisable/OnDestroy while modules still exist, then modules go in reverse order.
     UnloadActiveScene();
     std::vector<GameObject*> roots = m_persistent->RootObjects();
-    for (GameObject* r : roots) DestroyNow(*r);
+    for (GameObject* r : roots)
+        DestroyNow(*r);
     m_routines.Clear();
     for (auto it = m_moduleOrder.rbegin(); it != m_moduleOrder.rend(); ++it) {
         for (auto& [type, m] : m_modules)
@@ -56,7 +57,8 @@ void Engine::AddModule(std::type_index type, std::unique_ptr<EngineModule> modul
 }
 
 void Engine::RunPhase(FramePhase phase, float dt) {
-    for (size_t i = 0; i < m_moduleOrder.size(); ++i) m_moduleOrder[i]->Step(phase, dt);
+    for (size_t i = 0; i < m_moduleOrder.size(); ++i)
+        m_moduleOrder[i]->Step(phase, dt);
 }
 
 GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
@@ -68,8 +70,10 @@ GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
         go.m_transform.m_parent = parent;
         parent->m_children.push_back(&go.m_transform);
     }
-    if (m_batchDepth > 0) m_pendingAwake.push_back(go.handle());
-    else RefreshLive(go);
+    if (m_batchDepth > 0)
+        m_pendingAwake.push_back(go.handle());
+    else
+        RefreshLive(go);
     return go;
 }
 
@@ -85,8 +89,10 @@ void Engine::EndBatch() {
         auto* o = static_cast<GameObject*>(ObjectSlots::Resolve(h));
         if (!o) continue;
         // An object that was already live only got new components: wake just those.
-        if (o->m_liveActive) Activate(*o);
-        else RefreshLive(*o);
+        if (o->m_liveActive)
+            Activate(*o);
+        else
+            RefreshLive(*o);
     }
 }
 
@@ -104,15 +110,18 @@ void Engine::OnComponentAdded(Component& c) {
 
 void Engine::OnComponentEnabledChanged(Component& c) {
     if (!c.m_gameObject || !c.m_gameObject->m_liveActive || !(c.m_flags & Component::kAwoken)) return;
-    if (c.m_enabled) EnableComponent(c);
-    else DisableComponent(c);
+    if (c.m_enabled)
+        EnableComponent(c);
+    else
+        DisableComponent(c);
 }
 
 void Engine::OnActiveChanged(GameObject& root) {
     if (m_batchDepth > 0) return;
     TreeScratch tree(*this);
     CollectTree(root, tree.list);
-    for (GameObject* o : tree.list) RefreshLive(*o);
+    for (GameObject* o : tree.list)
+        RefreshLive(*o);
 }
 
 Engine::TreeScratch::TreeScratch(Engine& e)
@@ -125,13 +134,16 @@ Engine::TreeScratch::TreeScratch(Engine& e)
 
 void Engine::CollectTree(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
-    for (Transform* c : o.m_transform.m_children) CollectTree(c->gameObject(), out);
+    for (Transform* c : o.m_transform.m_children)
+        CollectTree(c->gameObject(), out);
 }
 
 void Engine::RefreshLive(GameObject& o) {
     bool shouldBeLive = !o.m_destroyed && o.activeInHierarchy();
-    if (shouldBeLive && !o.m_liveActive) Activate(o);
-    else if (!shouldBeLive && o.m_liveActive) Deactivate(o);
+    if (shouldBeLive && !o.m_liveActive)
+        Activate(o);
+    else if (!shouldBeLive && o.m_liveActive)
+        Deactivate(o);
 }
 
 void Engine::Activate(GameObject& o) {
@@ -164,7 +176,8 @@ void Engine::EnableComponent(Component& c) {
     c.m_flags |= kLive;
     c.OnEnable();
     if (!(c.m_flags & kLive)) return; // disabled from inside OnEnable
-    if (c.m_flags & Component::kStarted) AddToLists(c);
+    if (c.m_flags & Component::kStarted)
+        AddToLists(c);
     else if (!(c.m_flags & Component::kStartPending)) {
         c.m_flags |= Component::kStartPending;
         m_pendingStart.push_back(&c);
@@ -203,9 +216,15 @@ void Engine::RunList(List list) {
         Component* c = v[i];
         if (!c) continue;
         switch (list) {
-        case kFixed: c->FixedUpdate(); break;
-        case kUpdate: c->Update(); break;
-        case kLate: c->LateUpdate(); break;
+        case kFixed:
+            c->FixedUpdate();
+            break;
+        case kUpdate:
+            c->Update();
+            break;
+        case kLate:
+            c->LateUpdate();
+            break;
         }
         // The base implementation marks itself unused: take it off this list for good.
         if (v[i] == c && (c->m_flags & skip[list])) {
@@ -322,7 +341,8 @@ void Engine::DestroyNow(GameObject& root) {
         }
         list.resize(w);
     }
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+        delete *it;
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
@@ -344,9 +364,11 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
 void Engine::LoadScene(int buildIndex) { m_pendingScene = buildIndex; }
 
 void Engine::UnloadActiveScene() {
-    for (auto& [type, m] : m_modules) m->OnSceneUnloading();
+    for (auto& [type, m] : m_modules)
+        m->OnSceneUnloading();
     std::vector<GameObject*> roots = m_active->RootObjects();
-    for (GameObject* r : roots) DestroyNow(*r);
+    for (GameObject* r : roots)
+        DestroyNow(*r);
 }
 
 GameObject* Engine::FindByPath(std::string_view path) const {
@@ -355,18 +377,19 @@ GameObject* Engine::FindByPath(std::string_view path) const {
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
-    return Instantiate(original, original.transform().localPosition, original.transform().localRotation, parent);
+    return Instantiate(original, original.transform().localPosition, original.transform().localRotation,
+                       parent);
 }
 
-GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
-                                Transform* parent) {
+GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& position,
+                                const glm::quat& rotation, Transform* parent) {
     auto& registry = ComponentRegistry::Get();
     RefRemap remap;
     auto key = [](Handle h) { return (uint64_t(h.index) << 32) | h.generation; };
     std::vector<std::pair<const Component*, Component*>> copies;
     BeginBatch();
     std::function<GameObject&(const GameObject&, Transform*)> copyTree = [&](const GameObject& src,
-                                                                            Transform* p) -> GameObject& {
+                                                                             Transform* p) -> GameObject& {
         GameObject& dst = CreateGameObject(src.name, p);
         dst.tag = src.tag;
         dst.layer = src.layer;
@@ -379,7 +402,8 @@ GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& pos
         for (auto& c : src.m_components) {
             const ComponentType* type = registry.TypeOfComponent(*c);
             if (!type) {
-                Log::Error(std::string("cannot copy unregistered component ") + c->TypeName() + " on " + src.Path());
+                Log::Error(std::string("cannot copy unregistered component ") + c->TypeName() + " on " +
+                           src.Path());
                 continue;
             }
             std::unique_ptr<Component> copy = type->create();
@@ -390,7 +414,8 @@ GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& pos
             copies.emplace_back(c.get(), raw);
             dst.AttachComponent(std::move(copy));
         }
-        for (Transform* child : src.m_transform.m_children) copyTree(child->gameObject(), &dst.m_transform);
+        for (Transform* child : src.m_transform.m_children)
+            copyTree(child->gameObject(), &dst.m_transform);
         return dst;
     };
     GameObject& root = copyTree(original, parent);
@@ -431,8 +456,7 @@ namespace {
 uint64_t RemapKey(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
 
 // Walks both trees side by side, as Instantiate made the copy; false when their shapes differ.
-template <class Visit>
-bool WalkPair(const GameObject& src, GameObject& dst, Visit& visit) {
+template <class Visit> bool WalkPair(const GameObject& src, GameObject& dst, Visit& visit) {
     const auto& sc = src.transform().children();
     const auto& dc = dst.transform().children();
     if (sc.size() != dc.size() || src.components().size() != dst.components().size()) return false;
@@ -505,7 +529,8 @@ bool Engine::Reinstate(GameObject& copy, const GameObject& original, ReinstatePl
         CopyFields(c.type->fields, c.dst, c.src);
         c.dst->m_enabled = c.src->m_enabled;
     }
-    for (const auto& c : d.components) RemapRefs(c.type->fields, c.dst, d.remap);
+    for (const auto& c : d.components)
+        RemapRefs(c.type->fields, c.dst, d.remap);
     return true;
 }
 
@@ -516,7 +541,8 @@ void Engine::Step(float realDeltaSeconds) {
 
     const float fixedDt = std::max(Time::fixedDeltaTime, 1e-4f);
     m_fixedAccumulator += Time::deltaTime();
-    const int maxSteps = static_cast<int>(std::ceil(Time::maximumDeltaTime * std::max(Time::timeScale, 1.f) / fixedDt)) + 1;
+    const int maxSteps =
+        static_cast<int>(std::ceil(Time::maximumDeltaTime * std::max(Time::timeScale, 1.f) / fixedDt)) + 1;
     int steps = 0;
     while (m_fixedAccumulator >= fixedDt && steps < maxSteps) {
         Time::BeginFixedStep();
@@ -560,7 +586,8 @@ template <class Fn> void ForEachLiveComponent(Scene& a, Scene& b, Fn fn) {
             if (o->activeInHierarchy() && !o->IsDestroyed())
                 for (auto& c : o->components())
                     if (c->isActiveAndEnabled()) live.push_back(c.get());
-    for (Component* c : live) fn(*c);
+    for (Component* c : live)
+        fn(*c);
 }
 } // namespace
 

@@ -81,7 +81,8 @@ public:
         std::vector<T*> out;
         for (const Scene* s : {m_active.get(), m_persistent.get()})
             for (auto& o : s->objects())
-                if (!o->IsDestroyed() && (includeInactive || o->activeInHierarchy())) o->GetComponents<T>(out);
+                if (!o->IsDestroyed() && (includeInactive || o->activeInHierarchy()))
+                    o->GetComponents<T>(out);
         return out;
     }
     GameObject* FindByPath(std::string_view path) const;

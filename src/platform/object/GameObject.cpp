@@ -7,7 +7,8 @@
 
 namespace shoreline {
 
-GameObject::GameObject(std::string n, Scene* scene) : name(std::move(n)), m_transform(*this), m_scene(scene) {}
+GameObject::GameObject(std::string n, Scene* scene)
+    : name(std::move(n)), m_transform(*this), m_scene(scene) {}
 
 GameObject::~GameObject() {
     if (m_pool) m_pool->Forget(m_poolIndex);
@@ -27,7 +28,8 @@ void GameObject::SetActive(bool value) {
 
 std::string GameObject::Path() const {
     std::string path = name;
-    for (const Transform* t = m_transform.parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+    for (const Transform* t = m_transform.parent(); t; t = t->parent())
+        path = t->gameObject().name + "/" + path;
     return path;
 }
 

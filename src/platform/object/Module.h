@@ -11,7 +11,7 @@ enum class FramePhase {
     Tweens,     // after routines and delayed calls
     PostLate,   // after LateUpdate and deferred destroys: cameras
     Render,
-    EndFrame,   // stores commit their batch
+    EndFrame, // stores commit their batch
 };
 
 // Where each module steps within a phase, first to last: the one place that orders them. A module steps in

@@ -28,14 +28,17 @@ size_t PoolMembers::Add(GameObject& member) {
 }
 
 GameObject* PoolMembers::At(size_t index) const {
-    return index < m_members.size() ? static_cast<GameObject*>(ObjectSlots::Resolve(m_members[index])) : nullptr;
+    return index < m_members.size() ? static_cast<GameObject*>(ObjectSlots::Resolve(m_members[index]))
+                                    : nullptr;
 }
 
 void PoolMembers::SetFree(size_t index, bool free) {
     if (index >= m_members.size()) return;
     const uint64_t bit = uint64_t{1} << (index % 64);
-    if (free) m_free[index / 64] |= bit;
-    else m_free[index / 64] &= ~bit;
+    if (free)
+        m_free[index / 64] |= bit;
+    else
+        m_free[index / 64] &= ~bit;
 }
 
 void PoolMembers::Forget(size_t index) {

@@ -69,7 +69,9 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(FromEuler
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = FromEuler(degrees); }
 
-glm::vec3 Transform::lossyScale() const { return m_parent ? m_parent->lossyScale() * localScale : localScale; }
+glm::vec3 Transform::lossyScale() const {
+    return m_parent ? m_parent->lossyScale() * localScale : localScale;
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     glm::vec3 p = localPosition + localRotation * (localScale * local);
@@ -79,7 +81,8 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     glm::vec3 p = m_parent ? m_parent->InverseTransformPoint(world) : world;
     glm::vec3 s = localScale;
-    for (int i = 0; i < 3; ++i) s[i] = s[i] == 0.f ? 0.f : 1.f / s[i];
+    for (int i = 0; i < 3; ++i)
+        s[i] = s[i] == 0.f ? 0.f : 1.f / s[i];
     return s * (glm::inverse(localRotation) * (p - localPosition));
 }
 
@@ -102,7 +105,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         glm::vec3 ps = m_parent ? m_parent->lossyScale() : glm::vec3(1.f);
-        for (int i = 0; i < 3; ++i) localScale[i] = ps[i] == 0.f ? ws[i] : ws[i] / ps[i];
+        for (int i = 0; i < 3; ++i)
+            localScale[i] = ps[i] == 0.f ? ws[i] : ws[i] / ps[i];
     }
     if (auto* e = Engine::TryCurrent()) e->OnActiveChanged(*m_gameObject);
 }
@@ -120,7 +124,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->m_parent) t = t->m_parent;
+    while (t->m_parent)
+        t = t->m_parent;
     return t;
 }
 

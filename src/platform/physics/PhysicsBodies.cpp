@@ -26,8 +26,8 @@ bool PoseChanged(const glm::vec3& p, const glm::quat& q, const glm::vec3& lastP,
 }
 
 bool SameGeometry(const ColliderGeometry& a, const ColliderGeometry& b) {
-    return a.shape == b.shape && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height &&
-           a.direction == b.direction;
+    return a.shape == b.shape && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.height == b.height && a.direction == b.direction;
 }
 
 } // namespace
@@ -51,8 +51,8 @@ bool PoseWatch::Unchanged() const {
     // Level i + 1 is only read once level i still has it as its parent, so no pointer here is stale.
     for (int i = 0; i < depth; ++i) {
         const Level& l = levels[i];
-        if (l.t->parent() != l.parent || l.t->localPosition != l.position || l.t->localRotation != l.rotation ||
-            l.t->localScale != l.scale)
+        if (l.t->parent() != l.parent || l.t->localPosition != l.position ||
+            l.t->localRotation != l.rotation || l.t->localScale != l.scale)
             return false;
     }
     return true;
@@ -250,7 +250,8 @@ void PhysicsWorld::Impl::Flush() {
     for (int id : deadColliders) {
         ColliderRecord& rec = colliders[id];
         if (rec.alive || rec.parked) continue;
-        SHORELINE_ASSERT(!rec.object || !rec.object->getBroadphaseHandle(), "a freed collider is still in the world");
+        SHORELINE_ASSERT(!rec.object || !rec.object->getBroadphaseHandle(),
+                         "a freed collider is still in the world");
         SHORELINE_ASSERT(rec.partners.empty(), "a freed collider still has trigger partners");
         rec.shape.reset();
         rec.object.reset();
@@ -412,7 +413,8 @@ btCollisionShape* PhysicsWorld::Impl::BodyShape(BodyRecord& b, const glm::vec3& 
                 btTransform child = scratchLocals[i];
                 child.setOrigin(child.getOrigin() - ToBt(comPos));
                 b.compound->addChildShape(child, colliders[b.solids[i]].shape.get());
-                b.compoundChildren.push_back({b.solids[i], colliders[b.solids[i]].shapeSerial, scratchLocals[i]});
+                b.compoundChildren.push_back(
+                    {b.solids[i], colliders[b.solids[i]].shapeSerial, scratchLocals[i]});
             }
         }
         shape = b.compound.get();
@@ -501,7 +503,8 @@ void PhysicsWorld::Impl::RebuildBody(int id) {
 
 BodyRecord* PhysicsWorld::Impl::RecordOf(const Rigidbody& rb) {
     if (rb.m_physicsId < 0) return nullptr;
-    SHORELINE_ASSERT(bodies[rb.m_physicsId].rb == &rb, "a rigidbody's physics record belongs to another body");
+    SHORELINE_ASSERT(bodies[rb.m_physicsId].rb == &rb,
+                     "a rigidbody's physics record belongs to another body");
     if (!bodies[rb.m_physicsId].alive) return nullptr;
     if (bodies[rb.m_physicsId].dirty) Flush();
     if (rb.m_physicsId < 0) return nullptr;

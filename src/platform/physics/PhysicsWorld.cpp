@@ -88,7 +88,6 @@ void PhysicsWorld::Step(FramePhase phase, float deltaTime) {
     w.TriggerPass();
 }
 
-
 void PhysicsWorld::SetGravity(const glm::vec3& g) {
     m_impl->world.setGravity(ToBt(g));
     for (BodyRecord& b : m_impl->bodies)

@@ -78,14 +78,14 @@ struct ColliderRecord {
     bool parked = false;
     bool dirty = false;
     std::unique_ptr<btCollisionShape> shape;
-    ColliderGeometry geometry;  // what the shape was built from
-    uint64_t shapeSerial = 0;   // new for every shape ever built, so a body can tell its children apart
+    ColliderGeometry geometry; // what the shape was built from
+    uint64_t shapeSerial = 0;  // new for every shape ever built, so a body can tell its children apart
     // Own world object: static colliders, and triggers that ride on a body. Solids of a body live in its
     // shape.
     std::unique_ptr<btCollisionObject> object;
     glm::vec3 lastPos{0.f};
     glm::quat lastRot{1.f, 0.f, 0.f, 0.f};
-    PoseWatch watch; // static colliders: the pose is read again only when this sees a change
+    PoseWatch watch;                // static colliders: the pose is read again only when this sees a change
     std::vector<uint64_t> partners; // keys of the colliders this one is in a trigger pair with
 };
 

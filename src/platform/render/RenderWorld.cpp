@@ -2,8 +2,8 @@
 // Its PostLate step turns billboards once the cameras have taken this frame's pose.
 #include "platform/render/RenderWorld.h"
 
-#include "platform/object/Engine.h"
 #include "platform/anim/Billboard.h"
+#include "platform/object/Engine.h"
 
 namespace shoreline {
 

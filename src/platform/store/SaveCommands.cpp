@@ -46,7 +46,8 @@ void PrintValue(std::ostream& out, int indent, const std::string& key, size_t wi
 }
 
 // The game's keys of one store that it does not hold, in the game's order.
-std::vector<const KnownSaveKey*> MissingKeys(const std::vector<KnownSaveKey>& gameKeys, KnownSaveKey::Store store,
+std::vector<const KnownSaveKey*> MissingKeys(const std::vector<KnownSaveKey>& gameKeys,
+                                             KnownSaveKey::Store store,
                                              const std::vector<std::string>& stored) {
     const std::set<std::string> present(stored.begin(), stored.end());
     std::vector<const KnownSaveKey*> missing;
@@ -109,7 +110,8 @@ void ShowSettings(const std::filesystem::path& file, const std::vector<KnownSave
         PrintMissing(out, missing, KeyWidth({}, missing));
         return;
     }
-    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+    if (!std::filesystem::is_regular_file(file, ec) ||
+        std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
         out << "  (not a file: the game will not start on this data dir until it is removed)\n";
         return;
     }

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fmt/format.h>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <fmt/format.h>
 
 namespace shoreline {
 
@@ -74,7 +74,8 @@ bool DecodeValue(const Json& node, int depth, SaveValue& out, std::string& reaso
         const double d = v.get<double>();
         const double limit = std::numeric_limits<float>::max();
         if (std::isfinite(d) && std::fabs(d) > limit)
-            Log::Warn(fmt::format("Save file: float {} is beyond a float's range and reads as {}", v.dump(), d > 0 ? limit : -limit));
+            Log::Warn(fmt::format("Save file: float {} is beyond a float's range and reads as {}", v.dump(),
+                                  d > 0 ? limit : -limit));
         out = static_cast<float>(std::isfinite(d) ? std::clamp(d, -limit, limit) : d);
     } else if (type == "float" && v.is_string() && (v == "nan" || v == "inf" || v == "-inf")) {
         out = v == "nan" ? std::nanf("") : (v == "inf" ? INFINITY : -INFINITY);
@@ -159,7 +160,7 @@ bool SaveFile::ReadForUpdate(Entries& out) {
         return true;
     case StoreFiles::ReadResult::Failed:
         Log::Error(fmt::format("Save file {}: {}; it is left untouched and progress will not be saved",
-                      m_file.string(), error));
+                               m_file.string(), error));
         m_fileUnreadable = true;
         return false;
     case StoreFiles::ReadResult::Ok:
@@ -179,8 +180,9 @@ bool SaveFile::ReadForUpdate(Entries& out) {
             m_file.string(), reason, error));
         m_fileUnreadable = true;
     } else {
-        Log::Error(fmt::format("Save file {} is unreadable ({}); it was moved to {} and the game starts from defaults",
-                      m_file.string(), reason, m_movedAside.string()));
+        Log::Error(fmt::format(
+            "Save file {} is unreadable ({}); it was moved to {} and the game starts from defaults",
+            m_file.string(), reason, m_movedAside.string()));
         m_fileUnreadable = false;
     }
     return false;
@@ -273,7 +275,8 @@ bool SaveFile::Write() {
     if (!StoreFiles::WriteAtomically(m_file, Encode(m_entries), error))
         return WriteFailed("cannot write (" + error + "); the previous save is kept");
     if (m_failedWrites > 0)
-        Log::Info(fmt::format("Save file {}: written again after {} failed attempts", m_file.string(), m_failedWrites));
+        Log::Info(fmt::format("Save file {}: written again after {} failed attempts", m_file.string(),
+                              m_failedWrites));
     m_failedWrites = 0;
     m_dirty = false;
     return true;
@@ -282,7 +285,8 @@ bool SaveFile::Write() {
 bool SaveFile::WriteFailed(const std::string& why) {
     // Said once per failing spell: a full disk or a read-only dir would otherwise fill the log.
     if (m_failedWrites == 0)
-        Log::Error(fmt::format("Save file {}: {}; retrying now and then, quietly until it works", m_file.string(), why));
+        Log::Error(fmt::format("Save file {}: {}; retrying now and then, quietly until it works",
+                               m_file.string(), why));
     m_retryDelay = m_failedWrites == 0 ? kWriteDelay : std::min(m_retryDelay * 2.f, kMaxRetryDelay);
     m_sinceFailure = 0;
     ++m_failedWrites;
@@ -294,8 +298,8 @@ bool SaveFile::WriteValueDirect(std::string key, SaveValue value) {
     Entries onDisk;
     ReadForUpdate(onDisk);
     if (m_fileUnreadable) {
-        Log::Error(fmt::format("Save file {}: {} not written, the file on disk could not be read", m_file.string(),
-                      key));
+        Log::Error(fmt::format("Save file {}: {} not written, the file on disk could not be read",
+                               m_file.string(), key));
         return false;
     }
     auto it = std::find_if(onDisk.begin(), onDisk.end(), [&](const auto& e) { return e.first == key; });

@@ -11,12 +11,12 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
+#include <fmt/format.h>
 #include <fstream>
 #include <limits>
 #include <mutex>
-#include <fmt/format.h>
 #include <sqlite3.h>
 #include <thread>
 
@@ -151,9 +151,12 @@ template <typename OnRow> Inspection Inspect(sqlite3* db, OnRow&& onRow) {
             const double d = valueType == SQLITE_NULL ? 0.0 : sqlite3_column_double(s, 3);
             const double limit = std::numeric_limits<float>::max();
             if (std::isfinite(d) && std::fabs(d) > limit)
-                Log::Warn(fmt::format("Settings store: {} under key {} is beyond a float's range and reads as {}", d,
-                             keyView, d > 0 ? limit : -limit));
-            float v = valueType == SQLITE_NULL ? std::nanf("") : static_cast<float>(std::isfinite(d) ? std::clamp(d, -limit, limit) : d);
+                Log::Warn(
+                    fmt::format("Settings store: {} under key {} is beyond a float's range and reads as {}",
+                                d, keyView, d > 0 ? limit : -limit));
+            float v = valueType == SQLITE_NULL
+                          ? std::nanf("")
+                          : static_cast<float>(std::isfinite(d) ? std::clamp(d, -limit, limit) : d);
             onRow(id, keyView, SettingsStore::Type::Float, 0, v);
         } else {
             return {Verdict::Corrupt, "bad value under key " + std::string(keyView)};
@@ -289,8 +292,9 @@ private:
         sqlite3* conn = nullptr;
         int rc = sqlite3_open_v2(m_file.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            Log::Warn(fmt::format("Settings store {}: no background checkpoints ({}); the game's thread does them",
-                         m_file.string(), sqlite3_errstr(rc)));
+            Log::Warn(
+                fmt::format("Settings store {}: no background checkpoints ({}); the game's thread does them",
+                            m_file.string(), sqlite3_errstr(rc)));
             sqlite3_close_v2(conn);
             std::lock_guard lock(m_mutex);
             m_failed = true;
@@ -313,7 +317,8 @@ private:
                 rc = sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
             if (rc != SQLITE_OK && rc != SQLITE_BUSY && !warned) {
-                Log::Warn(fmt::format("Settings store {}: checkpoint failed: {}", m_file.string(), Describe(conn, rc)));
+                Log::Warn(fmt::format("Settings store {}: checkpoint failed: {}", m_file.string(),
+                                      Describe(conn, rc)));
                 warned = true;
             }
         }
@@ -410,8 +415,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     if (!existed && AnyCompanionExists(m_file)) {
         // A WAL without its database cannot be trusted to belong to the next file of that name.
         StoreFiles::MoveAside(m_file, kCompanions, error);
-        Log::Error(fmt::format("Settings store {}: leftover journal files without their database were moved aside{}",
-                      m_file.string(), error.empty() ? "" : " (" + error + ")"));
+        Log::Error(
+            fmt::format("Settings store {}: leftover journal files without their database were moved aside{}",
+                        m_file.string(), error.empty() ? "" : " (" + error + ")"));
     }
 
     // A link in the data dir could point the store anywhere: it is refused, never followed.
@@ -419,8 +425,9 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     if (!isLink && existed) {
         if (std::filesystem::file_size(m_file, ec) == 0 && !ec && !AnyCompanionExists(m_file)) {
             // Nothing else leaves an empty file with no journal: a first start that was cut short.
-            Log::Info(fmt::format("Settings store {} is empty (a first start was cut short); a new one is made",
-                         m_file.string()));
+            Log::Info(
+                fmt::format("Settings store {} is empty (a first start was cut short); a new one is made",
+                            m_file.string()));
             std::filesystem::remove(m_file, ec);
             existed = false;
         }
@@ -432,9 +439,10 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
             std::filesystem::path copy = wal;
             copy += ".corrupt-" + StoreFiles::Timestamp();
             std::filesystem::copy_file(wal, copy, std::filesystem::copy_options::skip_existing, ec);
-            Log::Error(fmt::format("Settings store {}: its WAL is damaged ({}); SQLite drops the commits in it. A copy "
-                          "was kept as {}",
-                          m_file.string(), *problem, ec ? "(none: " + ec.message() + ")" : copy.string()));
+            Log::Error(fmt::format(
+                "Settings store {}: its WAL is damaged ({}); SQLite drops the commits in it. A copy "
+                "was kept as {}",
+                m_file.string(), *problem, ec ? "(none: " + ec.message() + ")" : copy.string()));
         }
     }
 
@@ -475,7 +483,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
             }
         } // closed: the WAL is folded in and removed, the file is whole
         if (::rename(fresh.c_str(), m_file.c_str()) != 0) {
-            result = {Verdict::Failed, std::string("cannot rename the new store into place: ") + std::strerror(errno)};
+            result = {Verdict::Failed,
+                      std::string("cannot rename the new store into place: ") + std::strerror(errno)};
             return std::unique_ptr<Db>();
         }
         std::string syncError;
@@ -505,7 +514,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
                     m_cache.clear();
                     inspection = Inspect(db->conn, load);
                     Log::Info(fmt::format("Settings store {}: upgraded to version {}", m_file.string(),
-                                 kSchemaVersion));
+                                          kSchemaVersion));
                 } else {
                     inspection = {Verdict::Failed, "cannot upgrade it: " + Describe(db->conn, rc)};
                     keepValues = true;
@@ -521,16 +530,18 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
             if (m_movedAside.empty()) {
                 inspection = {Verdict::Failed, inspection.reason + "; could not move it aside: " + error};
             } else {
-                Log::Error(fmt::format("Settings store {} is unreadable ({}); it was moved to {} and the settings "
-                              "start from defaults",
-                              m_file.string(), inspection.reason, m_movedAside.string()));
+                Log::Error(
+                    fmt::format("Settings store {} is unreadable ({}); it was moved to {} and the settings "
+                                "start from defaults",
+                                m_file.string(), inspection.reason, m_movedAside.string()));
                 existed = false;
                 inspection = {};
             }
         }
     }
     if (isLink) inspection = {Verdict::Failed, "it is a symbolic link"};
-    if (inspection.verdict == Verdict::Ok && !db) db = existed ? openFile(inspection, m_file, 0) : createFile(inspection);
+    if (inspection.verdict == Verdict::Ok && !db)
+        db = existed ? openFile(inspection, m_file, 0) : createFile(inspection);
     if (inspection.verdict != Verdict::Ok) {
         // The game still runs with working settings; only the file is off limits.
         Log::Error(fmt::format(
@@ -553,7 +564,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
                              "; PRAGMA application_id = " + std::to_string(kApplicationId) +
                              "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
         if (int rc = Exec(db->conn, create.c_str()); rc != SQLITE_OK)
-            Log::Error(fmt::format("Settings store {}: cannot create: {}", m_file.string(), Describe(db->conn, rc)));
+            Log::Error(
+                fmt::format("Settings store {}: cannot create: {}", m_file.string(), Describe(db->conn, rc)));
     }
     // WAL lets `save show` read while the game writes. synchronous=NORMAL: a commit is a write() into
     // the WAL, so once COMMIT returns the data is with the kernel and survives the process being killed;
@@ -564,7 +576,7 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file
     if (onFile) db->CheckpointInTheBackground(m_file);
     if (!db->Prepare())
         Log::Error(fmt::format("Settings store {}: cannot prepare statements: {}", m_file.string(),
-                      sqlite3_errmsg(db->conn)));
+                               sqlite3_errmsg(db->conn)));
     m_db = std::move(db);
 }
 
@@ -737,8 +749,8 @@ std::optional<std::vector<SettingsStore::Entry>> SettingsStore::ReadEntries(cons
     // own; with one, a plain read-only open is needed to see its commits.
     std::string uri = FileUri(file, std::filesystem::exists(wal, ec) ? "mode=ro" : "mode=ro&immutable=1");
     sqlite3* conn = nullptr;
-    int rc = sqlite3_open_v2(uri.c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+    int rc = sqlite3_open_v2(uri.c_str(), &conn,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(conn, sqlite3_close_v2);
     if (rc != SQLITE_OK) {
         error = sqlite3_errstr(rc);

@@ -25,7 +25,8 @@ struct FramePool {
     std::array<std::vector<void*>, kClasses> lists;
     ~FramePool() {
         for (auto& list : lists)
-            for (void* p : list) ::operator delete(p);
+            for (void* p : list)
+                ::operator delete(p);
         g_poolGone = true;
     }
 };
@@ -45,7 +46,7 @@ void* AllocateRoutineFrame(std::size_t size) {
         return p;
     }
     if (list.capacity() < 16) list.reserve(64);
-    return ::operator new(c * kClass);
+    return ::operator new(c* kClass);
 }
 
 void FreeRoutineFrame(void* p, std::size_t size) {
@@ -153,7 +154,8 @@ bool RoutineScheduler::Advance(Routine::Handle top, float scaledDelta, float uns
         h = parent;
         // Re-find the parent's parent from the top.
         parent = {};
-        for (Routine::Handle x = top; x != h; x = x.promise().child) parent = x;
+        for (Routine::Handle x = top; x != h; x = x.promise().child)
+            parent = x;
         scaledDelta = unscaledDelta = 0.f;
     }
 }
@@ -181,7 +183,8 @@ void RoutineScheduler::StopAll(const Component& owner) {
 size_t RoutineScheduler::RunningCount() const {
     size_t n = 0;
     for (auto* list : {&m_entries, &m_added})
-        for (auto& e : *list) n += e.handle ? 1 : 0;
+        for (auto& e : *list)
+            n += e.handle ? 1 : 0;
     return n;
 }
 
@@ -227,7 +230,8 @@ void RoutineScheduler::Tick(float scaledDelta, float unscaledDelta) {
         if (e.handle) m_entries.push_back(e);
     m_added.clear();
     std::erase_if(m_calls, [](const Call& c) { return c.cancelled; });
-    for (auto& c : m_addedCalls) m_calls.push_back(std::move(c));
+    for (auto& c : m_addedCalls)
+        m_calls.push_back(std::move(c));
     m_addedCalls.clear();
 }
 

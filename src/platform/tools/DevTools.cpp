@@ -7,8 +7,8 @@
 #include "platform/nav/NavigationWorld.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/tools/FrameProfiler.h"
 #include "platform/render/Renderer.h"
+#include "platform/tools/FrameProfiler.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -97,10 +97,14 @@ void ShowState(const StateDesc& state, const Component& c) {
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, bool>) ImGui::TextDisabled("%s: %s", state.name.c_str(), v ? "true" : "false");
-            else if constexpr (std::is_same_v<V, int>) ImGui::TextDisabled("%s: %d", state.name.c_str(), v);
-            else if constexpr (std::is_same_v<V, float>) ImGui::TextDisabled("%s: %.3f", state.name.c_str(), v);
-            else ImGui::TextDisabled("%s: %s", state.name.c_str(), v.c_str());
+            if constexpr (std::is_same_v<V, bool>)
+                ImGui::TextDisabled("%s: %s", state.name.c_str(), v ? "true" : "false");
+            else if constexpr (std::is_same_v<V, int>)
+                ImGui::TextDisabled("%s: %d", state.name.c_str(), v);
+            else if constexpr (std::is_same_v<V, float>)
+                ImGui::TextDisabled("%s: %.3f", state.name.c_str(), v);
+            else
+                ImGui::TextDisabled("%s: %s", state.name.c_str(), v.c_str());
         },
         state.read(c));
 }
@@ -274,10 +278,12 @@ static std::string ReadFieldPath(GameObject& object, const std::string& dotted) 
     if (!component || !type) return "no " + typeName + " here";
     FieldPathTarget target;
     std::string error;
-    if (!ResolveFieldPath(type->fields, component, typeName, dotted.substr(dot + 1), target, error)) return error;
+    if (!ResolveFieldPath(type->fields, component, typeName, dotted.substr(dot + 1), target, error))
+        return error;
     nlohmann::json value = WriteField(*target.field->type, target.value);
     if (target.axis >= 0) {
-        if (!value.is_array() || static_cast<size_t>(target.axis) >= value.size()) return "the value has no such axis";
+        if (!value.is_array() || static_cast<size_t>(target.axis) >= value.size())
+            return "the value has no such axis";
         value = nlohmann::json(value[target.axis]);
     }
     return value.dump();
@@ -301,7 +307,8 @@ void DevTools::DrawSelected(GameObject& object) {
             if (ImGui::Checkbox("enabled", &enabled)) c->SetEnabled(enabled);
             if (type) {
                 EditFields(type->fields, c.get());
-                for (const StateDesc& state : type->state) ShowState(state, *c);
+                for (const StateDesc& state : type->state)
+                    ShowState(state, *c);
             } else
                 ImGui::TextDisabled("(not registered)");
         }

@@ -17,8 +17,8 @@ public:
     TweenCallback() = default;
     TweenCallback(std::nullptr_t) {}
     template <class F, class D = std::decay_t<F>,
-              class = std::enable_if_t<!std::is_same_v<D, TweenCallback> && !std::is_same_v<D, std::nullptr_t> &&
-                                       std::is_invocable_v<D&>>>
+              class = std::enable_if_t<!std::is_same_v<D, TweenCallback> &&
+                                       !std::is_same_v<D, std::nullptr_t> && std::is_invocable_v<D&>>>
     TweenCallback(F&& fn) {
         // An empty std::function (or null function pointer) stays an empty callback.
         if constexpr (std::is_constructible_v<bool, const D&>)

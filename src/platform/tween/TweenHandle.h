@@ -55,9 +55,7 @@ public:
     Self SetRelative(bool relative = true) const { return Do(tween_detail::SetRelative, relative); }
     Self OnComplete(TweenCallback fn) const { return Do(tween_detail::OnComplete, std::move(fn)); }
     // After every finished loop, the last included.
-    Self OnStepComplete(TweenCallback fn) const {
-        return Do(tween_detail::OnStepComplete, std::move(fn));
-    }
+    Self OnStepComplete(TweenCallback fn) const { return Do(tween_detail::OnStepComplete, std::move(fn)); }
     Self OnUpdate(TweenCallback fn) const { return Do(tween_detail::OnUpdate, std::move(fn)); }
     Self Pause() const {
         tween_detail::Pause(m_ref);

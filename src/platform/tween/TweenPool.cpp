@@ -95,8 +95,10 @@ void TweenPool::LinkId(uint32_t index) {
 void TweenPool::UnlinkId(uint32_t index) {
     TweenSlot& s = m_slots[index];
     if (s.id == 0 || s.id >= m_idHeads.size()) return;
-    if (s.idPrev != kNoSlot) m_slots[s.idPrev].idNext = s.idNext;
-    else if (m_idHeads[s.id] == index) m_idHeads[s.id] = s.idNext;
+    if (s.idPrev != kNoSlot)
+        m_slots[s.idPrev].idNext = s.idNext;
+    else if (m_idHeads[s.id] == index)
+        m_idHeads[s.id] = s.idNext;
     if (s.idNext != kNoSlot) m_slots[s.idNext].idPrev = s.idPrev;
     s.idPrev = s.idNext = kNoSlot;
 }
@@ -116,8 +118,10 @@ void TweenPool::UnlinkTarget(uint32_t index) {
     TweenSlot& s = m_slots[index];
     if (!s.target || s.target.index >= m_targetHeads.size()) return;
     const uint32_t key = s.target.index;
-    if (s.targetPrev != kNoSlot) m_slots[s.targetPrev].targetNext = s.targetNext;
-    else if (m_targetHeads[key] == index) m_targetHeads[key] = s.targetNext;
+    if (s.targetPrev != kNoSlot)
+        m_slots[s.targetPrev].targetNext = s.targetNext;
+    else if (m_targetHeads[key] == index)
+        m_targetHeads[key] = s.targetNext;
     if (s.targetNext != kNoSlot) m_slots[s.targetNext].targetPrev = s.targetPrev;
     s.targetPrev = s.targetNext = kNoSlot;
 }
@@ -533,8 +537,7 @@ void TweenPool::Release(uint32_t index) {
         if (e.child != kNoSlot) Release(e.child);
 }
 
-void TweenPool::AddEntry(uint32_t sequence, Place place, float time, uint32_t child,
-                         TweenCallback cue) {
+void TweenPool::AddEntry(uint32_t sequence, Place place, float time, uint32_t child, TweenCallback cue) {
     TweenSlot& s = m_slots[sequence];
     if (child != kNoSlot) {
         TweenSlot& c = m_slots[child];

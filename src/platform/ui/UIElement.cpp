@@ -64,8 +64,9 @@ public:
             FindPaths();
         }
         std::sort(m_order.begin(), m_order.end(), [this](const Entry& a, const Entry& b) {
-            return std::lexicographical_compare(m_keys.begin() + long(a.start), m_keys.begin() + long(a.start + a.size),
-                                                m_keys.begin() + long(b.start), m_keys.begin() + long(b.start + b.size));
+            return std::lexicographical_compare(
+                m_keys.begin() + long(a.start), m_keys.begin() + long(a.start + a.size),
+                m_keys.begin() + long(b.start), m_keys.begin() + long(b.start + b.size));
         });
         out.clear();
         for (const Entry& entry : m_order)
@@ -112,8 +113,8 @@ private:
     Path AppendPath(const UIElement& e) {
         const GameObject& own = e.gameObject();
         const auto& components = own.components();
-        const auto it = std::find_if(components.begin(), components.end(),
-                                     [&e](const auto& c) { return c.get() == &e; });
+        const auto it =
+            std::find_if(components.begin(), components.end(), [&e](const auto& c) { return c.get() == &e; });
         m_keys.push_back(uint32_t(it - components.begin()));
         for (const Transform* t = &e.transform();; t = t->parent()) {
             const GameObject& go = t->gameObject();

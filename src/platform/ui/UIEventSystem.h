@@ -75,7 +75,7 @@ private:
     bool InOpenScope(const Button& button);
     void MoveFocusTo(Button* button);
 
-    std::vector<UIElement*> m_order; // reused between frames
+    std::vector<UIElement*> m_order;  // reused between frames
     std::vector<Button*> m_focusable; // reused between frames
     Ref<Button> m_pressedButton;
     bool m_captured = false;

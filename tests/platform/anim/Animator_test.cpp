@@ -1,6 +1,6 @@
 // Animator parameters as plain data: what game code sets is exactly what the rig and tests read.
-#include "platform/object/Engine.h"
 #include "platform/anim/Animator.h"
+#include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 
 #include <gtest/gtest.h>

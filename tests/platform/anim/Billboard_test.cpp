@@ -1,8 +1,8 @@
 // Billboards face the way the camera looks after every frame, whatever their parents do, and also
 // when the camera itself moves in LateUpdate.
+#include "platform/anim/Billboard.h"
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
-#include "platform/anim/Billboard.h"
 #include "platform/time/Time.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The procedural humanoid rig on a small character fixture: walking swings the legs against each
 // other, carrying lifts the arms forward, sitting bends the legs, and standing still settles.
-#include "platform/object/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/CharacterRig.h"
+#include "platform/object/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/time/Time.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/app/GameSession.h"
-#include "platform/data/FieldRegistry.h"
 #include "platform/base/Log.h"
+#include "platform/data/FieldRegistry.h"
 #include "platform/input/Input.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
@@ -25,7 +25,9 @@ class DelayedLoad : public Component {
 public:
     float delay = 0.3f;
     int buildIndex = 1;
-    static void Describe(Fields<DelayedLoad>& f) { f("delay", &DelayedLoad::delay)("buildIndex", &DelayedLoad::buildIndex); }
+    static void Describe(Fields<DelayedLoad>& f) {
+        f("delay", &DelayedLoad::delay)("buildIndex", &DelayedLoad::buildIndex);
+    }
 
 protected:
     void Update() override {
@@ -62,7 +64,8 @@ protected:
             Debug::Log("Probe saw a press");
         }
         if (input.PointerHeld() || input.PointerUp())
-            m_Dragged = std::max(m_Dragged, glm::distance(input.PointerPosition(), input.PointerPressPosition()));
+            m_Dragged =
+                std::max(m_Dragged, glm::distance(input.PointerPosition(), input.PointerPressPosition()));
     }
     void OnApplicationFocus(bool focused) override { m_Focused = focused; }
 
@@ -91,7 +94,9 @@ protected:
         ]})");
         options = SessionOptions{root / "data", root / "assets", 1, 0};
     }
-    void Write(const std::string& relative, const std::string& text) { std::ofstream(root / relative) << text; }
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(root / relative) << text;
+    }
 
     TempDir root{"app-test"};
     SessionOptions options;

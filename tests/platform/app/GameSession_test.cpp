@@ -1,8 +1,8 @@
 // The session's side of focus loss and minimising: the stores are flushed, and a window hands both to
 // the session when told to.
 #include "platform/app/AppFixture.h"
-#include "platform/input/Input.h"
 #include "platform/app/Window.h"
+#include "platform/input/Input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -82,7 +82,8 @@ TEST_F(GameSessionTest, AWindowHandsFocusAndMinimiseToItsCallbacks) {
     window.Close();
     session.Abandon();
     Input::State().Reset();
-    EXPECT_TRUE(SettingsStore(options.dataDir / "settings.sqlite").HasKey("K")) << "the focus loss flushed it";
+    EXPECT_TRUE(SettingsStore(options.dataDir / "settings.sqlite").HasKey("K"))
+        << "the focus loss flushed it";
 }
 
 } // namespace

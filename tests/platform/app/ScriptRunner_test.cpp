@@ -15,17 +15,17 @@ namespace {
 ScriptBindings Bindings(const std::string& playerPath = "Hero") {
     ScriptBindings b;
     b.playerPath = playerPath;
-    b.devActions["mark"] = {
-        [](const DevAction::Args& args) -> std::string {
-            if (args.size() != 1 || args[0].find_first_not_of("0123456789") != std::string::npos)
-                return "expected: dev mark N";
-            return {};
-        },
-        [](const DevAction::Args& args) -> std::string {
-            if (!Engine::Current().FindByPath("Hero")) return "the hero is not here yet";
-            SettingsStore::Instance()->SetInt("MARK", std::stoi(args[0]));
-            return {};
-        }};
+    b.devActions["mark"] = {[](const DevAction::Args& args) -> std::string {
+                                if (args.size() != 1 ||
+                                    args[0].find_first_not_of("0123456789") != std::string::npos)
+                                    return "expected: dev mark N";
+                                return {};
+                            },
+                            [](const DevAction::Args& args) -> std::string {
+                                if (!Engine::Current().FindByPath("Hero")) return "the hero is not here yet";
+                                SettingsStore::Instance()->SetInt("MARK", std::stoi(args[0]));
+                                return {};
+                            }};
     b.devActions["plain"] = {nullptr, [](const DevAction::Args&) { return std::string(); }};
     return b;
 }

@@ -37,9 +37,11 @@ TEST_F(StateHashTest, TheSameRunHashesTheSame) {
         }
         // Crates share a name; each is its own part.
         std::vector<std::string> names;
-        for (const auto& [name, hash] : d.parts) names.push_back(name);
-        EXPECT_EQ(names, (std::vector<std::string>{"time", "settings store", "object Hero", "object Crate",
-                                                   "object Crate#2", "object Crate#3", "object Main Camera"}));
+        for (const auto& [name, hash] : d.parts)
+            names.push_back(name);
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"time", "settings store", "object Hero", "object Crate",
+                                            "object Crate#2", "object Crate#3", "object Main Camera"}));
         session.Quit();
     }
 }

@@ -1,14 +1,14 @@
 // SDL events through a real (offscreen) window into the input state and the on-screen joystick: key
 // codes, the mouse and the first finger as the pointer with y turned up, and a virtual gamepad's stick.
+#include "platform/app/Window.h"
 #include "platform/base/Screen.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/object/Engine.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIEventSystem.h"
-#include "platform/object/Engine.h"
-#include "platform/app/Window.h"
-#include "platform/time/Time.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -44,7 +44,8 @@ protected:
         options.vsync = false;
         window = std::make_unique<Window>();
         ASSERT_TRUE(window->Open(engine, options))
-            << "no window through SDL_VIDEODRIVER=" << std::getenv("SDL_VIDEODRIVER") << ": " << window->error();
+            << "no window through SDL_VIDEODRIVER=" << std::getenv("SDL_VIDEODRIVER") << ": "
+            << window->error();
         ASSERT_EQ(Screen::height(), 360);
         ASSERT_FLOAT_EQ(Screen::dpiScale(), 1.f);
         windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
@@ -171,16 +172,26 @@ TEST_F(WindowInputTest, KeysArriveAsKeyCodesWithEdges) {
         KeyCode key;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_A, KeyCode::A},           {SDL_SCANCODE_W, KeyCode::W},
-        {SDL_SCANCODE_Z, KeyCode::Z},           {SDL_SCANCODE_1, KeyCode::Alpha1},
-        {SDL_SCANCODE_9, KeyCode::Alpha9},      {SDL_SCANCODE_0, KeyCode::Alpha0},
-        {SDL_SCANCODE_F2, KeyCode::F2},         {SDL_SCANCODE_F12, KeyCode::F12},
-        {SDL_SCANCODE_SPACE, KeyCode::Space},   {SDL_SCANCODE_RETURN, KeyCode::Return},
-        {SDL_SCANCODE_KP_ENTER, KeyCode::Return}, {SDL_SCANCODE_TAB, KeyCode::Tab},
-        {SDL_SCANCODE_BACKSPACE, KeyCode::Backspace}, {SDL_SCANCODE_LSHIFT, KeyCode::LeftShift},
-        {SDL_SCANCODE_RSHIFT, KeyCode::RightShift}, {SDL_SCANCODE_LCTRL, KeyCode::LeftControl},
-        {SDL_SCANCODE_UP, KeyCode::UpArrow},    {SDL_SCANCODE_DOWN, KeyCode::DownArrow},
-        {SDL_SCANCODE_LEFT, KeyCode::LeftArrow}, {SDL_SCANCODE_RIGHT, KeyCode::RightArrow},
+        {SDL_SCANCODE_A, KeyCode::A},
+        {SDL_SCANCODE_W, KeyCode::W},
+        {SDL_SCANCODE_Z, KeyCode::Z},
+        {SDL_SCANCODE_1, KeyCode::Alpha1},
+        {SDL_SCANCODE_9, KeyCode::Alpha9},
+        {SDL_SCANCODE_0, KeyCode::Alpha0},
+        {SDL_SCANCODE_F2, KeyCode::F2},
+        {SDL_SCANCODE_F12, KeyCode::F12},
+        {SDL_SCANCODE_SPACE, KeyCode::Space},
+        {SDL_SCANCODE_RETURN, KeyCode::Return},
+        {SDL_SCANCODE_KP_ENTER, KeyCode::Return},
+        {SDL_SCANCODE_TAB, KeyCode::Tab},
+        {SDL_SCANCODE_BACKSPACE, KeyCode::Backspace},
+        {SDL_SCANCODE_LSHIFT, KeyCode::LeftShift},
+        {SDL_SCANCODE_RSHIFT, KeyCode::RightShift},
+        {SDL_SCANCODE_LCTRL, KeyCode::LeftControl},
+        {SDL_SCANCODE_UP, KeyCode::UpArrow},
+        {SDL_SCANCODE_DOWN, KeyCode::DownArrow},
+        {SDL_SCANCODE_LEFT, KeyCode::LeftArrow},
+        {SDL_SCANCODE_RIGHT, KeyCode::RightArrow},
     };
     for (const Case& c : cases) {
         Key(c.sc, true);
@@ -354,11 +365,16 @@ TEST_F(WindowInputTest, GamepadButtonsArriveAsKeys) {
         KeyCode key;
     };
     const Case cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, KeyCode::GamepadA},          {SDL_CONTROLLER_BUTTON_B, KeyCode::GamepadB},
-        {SDL_CONTROLLER_BUTTON_X, KeyCode::GamepadX},          {SDL_CONTROLLER_BUTTON_Y, KeyCode::GamepadY},
-        {SDL_CONTROLLER_BUTTON_START, KeyCode::GamepadStart},  {SDL_CONTROLLER_BUTTON_BACK, KeyCode::GamepadBack},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::GamepadUp},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::GamepadDown},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::GamepadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::GamepadRight},
+        {SDL_CONTROLLER_BUTTON_A, KeyCode::GamepadA},
+        {SDL_CONTROLLER_BUTTON_B, KeyCode::GamepadB},
+        {SDL_CONTROLLER_BUTTON_X, KeyCode::GamepadX},
+        {SDL_CONTROLLER_BUTTON_Y, KeyCode::GamepadY},
+        {SDL_CONTROLLER_BUTTON_START, KeyCode::GamepadStart},
+        {SDL_CONTROLLER_BUTTON_BACK, KeyCode::GamepadBack},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::GamepadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::GamepadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::GamepadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::GamepadRight},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(SDL_JoystickSetVirtualButton(pad.joystick, c.button, SDL_PRESSED), 0) << SDL_GetError();
@@ -397,8 +413,10 @@ TEST_F(WindowInputTest, GamepadStickHasARadialDeadZoneAndRoundDiagonals) {
         Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, Sint16(std::lround(std::max(c.x * 32767.f, -32768.f))));
         Axis(pad, SDL_CONTROLLER_AXIS_LEFTY, Sint16(std::lround(std::max(c.y * 32767.f, -32768.f))));
         Frame();
-        EXPECT_NEAR(In().GamepadStick().x, c.stick.x, 1e-3f) << c.what << " " << ::testing::PrintToString(In().GamepadStick());
-        EXPECT_NEAR(In().GamepadStick().y, c.stick.y, 1e-3f) << c.what << " " << ::testing::PrintToString(In().GamepadStick());
+        EXPECT_NEAR(In().GamepadStick().x, c.stick.x, 1e-3f)
+            << c.what << " " << ::testing::PrintToString(In().GamepadStick());
+        EXPECT_NEAR(In().GamepadStick().y, c.stick.y, 1e-3f)
+            << c.what << " " << ::testing::PrintToString(In().GamepadStick());
     }
     // The full 16-bit range: -32768 is no further than -1.
     Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);

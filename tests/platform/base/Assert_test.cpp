@@ -18,7 +18,9 @@ namespace {
 
 struct DescribedTwice {
     int speed = 0;
-    static void Describe(Fields<DescribedTwice>& f) { f("speed", &DescribedTwice::speed)("speed", &DescribedTwice::speed); }
+    static void Describe(Fields<DescribedTwice>& f) {
+        f("speed", &DescribedTwice::speed)("speed", &DescribedTwice::speed);
+    }
 };
 
 struct AboveAlone {
@@ -39,8 +41,9 @@ TEST_F(AssertTest, AHoldingConditionGoesOnAndABrokenOneDiesWithItsReasonAndPlace
     int evaluated = 0;
     SHORELINE_ASSERT(++evaluated == 1, "never shown");
     EXPECT_EQ(evaluated, 1) << "the condition is evaluated once in a checked build";
-    EXPECT_DEATH(SHORELINE_ASSERT(evaluated == 2, "the cone count went negative"),
-                 "assertion failed at .*Assert_test\\.cpp:[0-9]+: the cone count went negative \\(evaluated == 2\\)");
+    EXPECT_DEATH(
+        SHORELINE_ASSERT(evaluated == 2, "the cone count went negative"),
+        "assertion failed at .*Assert_test\\.cpp:[0-9]+: the cone count went negative \\(evaluated == 2\\)");
     EXPECT_DEATH(SHORELINE_VERIFY(false, "checked in every build"), "checked in every build");
 }
 
@@ -90,12 +93,14 @@ TEST_F(AssertTest, EngineInvariantsStopAtTheFault) {
          "dereferenced a Ref whose target is null or destroyed"},
         {"field described twice", [] { (void)TypeOf<DescribedTwice>(); }, "a field is described twice"},
         {"limit without a field", [] { (void)TypeOf<AboveAlone>(); }, "Above\\(\\) follows the field"},
-        {"component type registered twice", [] { ComponentRegistry::Get().Register<Probe>(), ComponentRegistry::Get().Register<Probe>(); },
+        {"component type registered twice",
+         [] { ComponentRegistry::Get().Register<Probe>(), ComponentRegistry::Get().Register<Probe>(); },
          "a component type name is registered twice"},
         {"no engine running", [] { (void)Engine::Current(); }, "no Engine is running"},
         {"component without an object", [] { (void)Probe().gameObject(); }, "not attached to an object"},
     };
-    for (const Case& c : cases) EXPECT_DEATH(c.breach(), c.message) << c.what;
+    for (const Case& c : cases)
+        EXPECT_DEATH(c.breach(), c.message) << c.what;
 }
 
 TEST_F(AssertTest, ALiveRefDereferencesAndAStaleOneReadsAsNull) {

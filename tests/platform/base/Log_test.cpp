@@ -17,7 +17,8 @@ TEST(LogTest, AConsoleLineIsOnStderrAsWrittenAndHeardByListeners) {
     Log::Console("two\nlines");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "shoreline: --frames needs a number (see --help)\ntwo\nlines\n") << "no time, no level";
-    EXPECT_EQ(heard, (std::vector<std::string>{"shoreline: --frames needs a number (see --help)", "two\nlines"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"shoreline: --frames needs a number (see --help)", "two\nlines"}));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // Camera math: which way is right on screen, GL clip depth, world <-> screen round trips, picking rays,
 // and which camera is the main one.
-#include "support/ScopedGlobals.h"
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
+#include "support/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 

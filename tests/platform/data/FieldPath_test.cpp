@@ -11,7 +11,9 @@ namespace {
 struct Payment {
     int remaining = 40;
     glm::vec2 offset{1.f, 2.f};
-    static void Describe(Fields<Payment>& f) { f("remaining", &Payment::remaining)("offset", &Payment::offset); }
+    static void Describe(Fields<Payment>& f) {
+        f("remaining", &Payment::remaining)("offset", &Payment::offset);
+    }
 };
 struct Station {
     std::string label = "storage";

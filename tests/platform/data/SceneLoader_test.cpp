@@ -1,4 +1,5 @@
-// Scene and prefab loading: the happy path with prefabs, variants, overrides and references, and tables of errors.
+// Scene and prefab loading: the happy path with prefabs, variants, overrides and references, and tables of
+// errors.
 #include "platform/data/DataAsset.h"
 #include "platform/data/Records.h"
 #include "platform/data/SceneLoader.h"
@@ -34,7 +35,8 @@ public:
     std::vector<Ref<Transform>> points;
     std::vector<Item> items;
     static void Describe(Fields<Holder>& f) {
-        f("speed", &Holder::speed)("label", &Holder::label)("offset", &Holder::offset)("target", &Holder::target);
+        f("speed", &Holder::speed)("label", &Holder::label)("offset", &Holder::offset)("target",
+                                                                                       &Holder::target);
         f("other", &Holder::other)("prefabTemplate", &Holder::prefabTemplate)("points", &Holder::points);
         f("items", &Holder::items);
     }
@@ -77,7 +79,9 @@ TEST_F(SceneLoaderTest, BuildsObjectsPrefabsOverridesAndReferences) {
         {"id": "b", "name": "B", "active": false},
         {"id": "crate1", "prefab": "crate", "name": "Crate1", "position": [5, 0, 0],
          "overrides": [{"type": "Holder", "speed": 7}, {"path": "Lid", "type": "Holder", "label": "open"}]}
-    ]})", error)) << error;
+    ]})",
+                     error))
+        << error;
     GameObject* a = engine.FindByPath("A");
     ASSERT_NE(a, nullptr);
     auto* h = a->GetComponent<Holder>();
@@ -118,42 +122,56 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
         {"bad json", R"({"objects": [)", "s.json: not valid JSON"},
         {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          "s.json: A: unknown component \"Nope\""},
-        {"unknown field", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Holder", "sped": 1}]}]}]})",
+        {"unknown field",
+         R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Holder", "sped": 1}]}]}]})",
          "s.json: A/B: Holder.sped: unknown field"},
         {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": "fast"}]}]})",
          "s.json: A: Holder.speed: expected a number, got a string"},
-        {"missing reference", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "ghost"}]}]})",
+        {"missing reference",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "ghost"}]}]})",
          "s.json: A: Holder.target: no object with id \"ghost\""},
-        {"reference without the component", R"({"objects": [{"id": "x", "name": "X"}, {"name": "A", "components": [{"type": "Holder", "other": "x"}]}]})",
+        {"reference without the component",
+         R"({"objects": [{"id": "x", "name": "X"}, {"name": "A", "components": [{"type": "Holder", "other": "x"}]}]})",
          "s.json: A: Holder.other: no object with id \"x\" that has the referenced component"},
-        {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "items": [{"colour": "PINK"}]}]}]})",
+        {"bad enum",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "items": [{"colour": "PINK"}]}]}]})",
          "s.json: A: Holder.items: [0]: colour: unknown value \"PINK\" (one of RED, GREEN, BLUE)"},
         {"unknown prefab", R"({"objects": [{"prefab": "nothing"}]})", "nothing.json: cannot open the file"},
         {"duplicate id", R"({"objects": [{"id": "a"}, {"id": "a"}]})", "s.json: a: duplicate id \"a\""},
-        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "s.json: A: \"layer\" must be an integer 0-31"},
-        {"override of a missing component", R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder", "label": "x"}, {"type": "Marker", "enabled": false}]}]})",
+        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})",
+         "s.json: A: \"layer\" must be an integer 0-31"},
+        {"override of a missing component",
+         R"({"objects": [{"prefab": "crate", "overrides": [{"path": "Lid", "type": "Holder", "label": "x"}, {"type": "Marker", "enabled": false}]}]})",
          "s.json: crate: override of Marker but Crate has none"},
         // Files that once crashed the loader or loaded as something else.
-        {"number beyond double", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": 71e400}]}]})",
+        {"number beyond double",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": 71e400}]}]})",
          "s.json: not valid JSON"},
         {"name not a string", R"({"objects": [{"name": "A", "children": [{"name": 5}]}]})",
          "s.json: A: \"name\" must be a string, got an integer"},
-        {"id not a string", R"({"objects": [{"id": ["a"]}]})", "s.json: <root>: \"id\" must be a string, got an array"},
-        {"override path not a string", R"({"objects": [{"prefab": "crate", "overrides": [{"path": 3, "type": "Holder"}]}]})",
+        {"id not a string", R"({"objects": [{"id": ["a"]}]})",
+         "s.json: <root>: \"id\" must be a string, got an array"},
+        {"override path not a string",
+         R"({"objects": [{"prefab": "crate", "overrides": [{"path": 3, "type": "Holder"}]}]})",
          "s.json: crate: override \"path\" must be a string, got an integer"},
-        {"brace reference that is not JSON", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "{oops"}]}]})",
+        {"brace reference that is not JSON",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "{oops"}]}]})",
          "s.json: A: Holder.target: a reference starting with { must be {\"prefab\": \"name\"}"},
         {"prefab inside itself", R"({"objects": [{"prefab": "loop"}]})",
          "prefab \"loop\" contains itself (loop -> loop2 -> loop)"},
         {"layer beyond 32 bits", R"({"objects": [{"name": "A", "layer": 4294967297}]})",
          "s.json: A: \"layer\" must be an integer 0-31"},
-        {"int beyond int", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "items": [{"count": 4294967297}]}]}]})",
+        {"int beyond int",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "items": [{"count": 4294967297}]}]}]})",
          "s.json: A: Holder.items: [0]: count: integer 4294967297 is out of range"},
-        {"float beyond float", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": 1e39}]}]})",
+        {"float beyond float",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": 1e39}]}]})",
          "s.json: A: Holder.speed: number 1e+39 is out of range"},
-        {"navigation cell of no size", R"({"objects": [{"name": "A", "components": [{"type": "NavMeshSurface", "cellSize": 0}]}]})",
+        {"navigation cell of no size",
+         R"({"objects": [{"name": "A", "components": [{"type": "NavMeshSurface", "cellSize": 0}]}]})",
          "s.json: A: NavMeshSurface.cellSize: must be greater than 0"},
-        {"negative navigation cell", R"({"objects": [{"name": "A", "components": [{"type": "NavMeshSurface", "cellSize": -0.3}]}]})",
+        {"negative navigation cell",
+         R"({"objects": [{"name": "A", "components": [{"type": "NavMeshSurface", "cellSize": -0.3}]}]})",
          "s.json: A: NavMeshSurface.cellSize: must be greater than 0"},
     };
     Write("prefabs/loop.json", R"({"name": "Loop", "children": [{"prefab": "loop2"}]})");
@@ -166,12 +184,13 @@ TEST_F(SceneLoaderTest, ErrorsNameFileObjectAndField) {
         EXPECT_FALSE(loader.LoadScene(local, "s", error)) << c.name;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": got \"" << error << "\"";
         local.Step(1.f / 60.f);
-        EXPECT_EQ(local.FindObjectOfType<Holder>(true), nullptr) << c.name << ": a failed file leaves nothing behind";
+        EXPECT_EQ(local.FindObjectOfType<Holder>(true), nullptr)
+            << c.name << ": a failed file leaves nothing behind";
     }
 }
 
-// A variant is its base with a few fields changed: it shares the base's ids, can add to it, and leaves the base
-// as it was for everyone else.
+// A variant is its base with a few fields changed: it shares the base's ids, can add to it, and leaves the
+// base as it was for everyone else.
 TEST_F(SceneLoaderTest, PrefabVariantsOverrideTheirBase) {
     Write("prefabs/crate_red.json", R"({"comment": "a red crate", "variantOf": "crate", "tag": "Red",
         "overrides": [{"type": "Holder", "speed": 9, "target": "lid"}, {"path": "Lid", "type": "Holder", "label": "red"}],
@@ -185,7 +204,9 @@ TEST_F(SceneLoaderTest, PrefabVariantsOverrideTheirBase) {
         {"prefab": "crate_red", "name": "Red", "overrides": [{"path": "Lid", "type": "Holder", "speed": 3}]},
         {"prefab": "crate_red_big"},
         {"name": "User", "components": [{"type": "Holder", "prefabTemplate": {"prefab": "crate_red"}}]}
-    ]})", error)) << error;
+    ]})",
+                     error))
+        << error;
 
     GameObject* plain = engine.FindByPath("Crate");
     ASSERT_NE(plain, nullptr);
@@ -200,7 +221,8 @@ TEST_F(SceneLoaderTest, PrefabVariantsOverrideTheirBase) {
     EXPECT_EQ(red->tag, "Red");
     ASSERT_TRUE(redHolder->target) << "an override may name the base's ids";
     EXPECT_EQ(redHolder->target->name, "Lid");
-    EXPECT_EQ(redHolder->target->transform().parent(), &red->transform()) << "its own lid, not another crate's";
+    EXPECT_EQ(redHolder->target->transform().parent(), &red->transform())
+        << "its own lid, not another crate's";
     auto* redLid = red->transform().Find("Lid")->gameObject().GetComponent<Holder>();
     EXPECT_EQ(redLid->label, "red");
     EXPECT_EQ(redLid->speed, 3.f) << "the scene's override comes on top of the variant's";
@@ -224,44 +246,56 @@ TEST_F(SceneLoaderTest, VariantsAndOverridesNamingNothingAreErrors) {
     const ErrorCase cases[] = {
         {"variant of no prefab", R"({"variantOf": "crat", "overrides": []})",
          "v.json: <root>: variant of \"crat\", but there is no prefab crat.json"},
-        {"override path naming nothing", R"({"variantOf": "crate", "overrides": [{"path": "Lip", "type": "Holder", "label": "x"}]})",
+        {"override path naming nothing",
+         R"({"variantOf": "crate", "overrides": [{"path": "Lip", "type": "Holder", "label": "x"}]})",
          "v.json: Crate: override path \"Lip\" not found in the prefab"},
-        {"override field naming nothing", R"({"variantOf": "crate", "overrides": [{"type": "Holder", "sped": 1}]})",
+        {"override field naming nothing",
+         R"({"variantOf": "crate", "overrides": [{"type": "Holder", "sped": 1}]})",
          "v.json: Crate: Holder.sped: unknown field"},
-        {"override of a component the base lacks", R"({"variantOf": "crate", "overrides": [{"type": "Marker", "enabled": false}]})",
+        {"override of a component the base lacks",
+         R"({"variantOf": "crate", "overrides": [{"type": "Marker", "enabled": false}]})",
          "v.json: Crate: override of Marker but Crate has none"},
-        {"override naming no field", R"({"variantOf": "crate", "overrides": [{"path": "Lid", "type": "Holder"}]})",
+        {"override naming no field",
+         R"({"variantOf": "crate", "overrides": [{"path": "Lid", "type": "Holder"}]})",
          "v.json: Crate: override of Holder at \"Lid\" names no field"},
         {"override of one of two", R"({"variantOf": "twins", "overrides": [{"type": "Holder", "speed": 1}]})",
          "v.json: Twins: override of Holder but Twins has 2 of them"},
-        {"variant of itself", R"({"variantOf": "v", "overrides": []})", "prefab \"v\" contains itself (v -> v)"},
+        {"variant of itself", R"({"variantOf": "v", "overrides": []})",
+         "prefab \"v\" contains itself (v -> v)"},
         {"variant and prefab at once", R"({"variantOf": "crate", "prefab": "crate"})",
          "v.json: <root>: \"variantOf\" and \"prefab\" do not go together"},
         {"variant below the root", R"({"name": "Box", "children": [{"variantOf": "crate"}]})",
          "v.json: Box: \"variantOf\" belongs at the root of a prefab file"},
-        {"variant name not a string", R"({"variantOf": 7})", "v.json: <root>: \"variantOf\" must be a string, got an integer"},
-        {"id the base has already", R"({"variantOf": "crate", "id": "lid"})", "v.json: Crate: duplicate id \"lid\""},
+        {"variant name not a string", R"({"variantOf": 7})",
+         "v.json: <root>: \"variantOf\" must be a string, got an integer"},
+        {"id the base has already", R"({"variantOf": "crate", "id": "lid"})",
+         "v.json: Crate: duplicate id \"lid\""},
     };
-    Write("prefabs/twins.json", R"({"name": "Twins", "components": [{"type": "Holder"}, {"type": "Holder"}]})");
+    Write("prefabs/twins.json",
+          R"({"name": "Twins", "components": [{"type": "Holder"}, {"type": "Holder"}]})");
     for (const auto& c : cases) {
         Write("prefabs/v.json", c.scene);
         for (bool asTemplate : {false, true}) {
             std::string error;
             Engine local;
-            Write("scenes/s.json", asTemplate
-                                       ? R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefabTemplate": {"prefab": "v"}}]}]})"
-                                       : R"({"objects": [{"prefab": "v"}]})");
+            Write(
+                "scenes/s.json",
+                asTemplate
+                    ? R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefabTemplate": {"prefab": "v"}}]}]})"
+                    : R"({"objects": [{"prefab": "v"}]})");
             SceneLoader loader(dir);
             EXPECT_FALSE(loader.LoadScene(local, "s", error)) << c.name;
             EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": got \"" << error << "\"";
             local.Step(1.f / 60.f);
-            EXPECT_EQ(local.FindObjectOfType<Holder>(true), nullptr) << c.name << ": a failed file leaves nothing behind";
+            EXPECT_EQ(local.FindObjectOfType<Holder>(true), nullptr)
+                << c.name << ": a failed file leaves nothing behind";
         }
         std::string error;
         Engine direct;
         SceneLoader loader(dir);
         EXPECT_EQ(loader.InstantiatePrefab(direct, "v", nullptr, error), nullptr) << c.name;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << " (instantiated): got \"" << error << "\"";
+        EXPECT_NE(error.find(c.message), std::string::npos)
+            << c.name << " (instantiated): got \"" << error << "\"";
     }
 }
 
@@ -270,7 +304,8 @@ struct Payload {
     bool InteractionStatus = true;
     std::string Note = "x";
     static void Describe(Fields<Payload>& f) {
-        f("CurrentLevel", &Payload::CurrentLevel)("InteractionStatus", &Payload::InteractionStatus)("Note", &Payload::Note);
+        f("CurrentLevel", &Payload::CurrentLevel)("InteractionStatus",
+                                                  &Payload::InteractionStatus)("Note", &Payload::Note);
     }
 };
 

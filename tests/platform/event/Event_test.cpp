@@ -47,7 +47,6 @@ TEST(EventTest, AHandlerMayRemoveItselfAndRaiseAgain) {
     EXPECT_EQ(count, 1);
 }
 
-
 // A scene object that listens; the event holds it by its handle.
 struct Listener : Object {
     std::string name;

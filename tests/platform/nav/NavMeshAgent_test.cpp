@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Stops, NavMeshAgentArrival,
                          ::testing::Values(ArrivalCase{0.f, true}, ArrivalCase{2.f, true},
                                            ArrivalCase{0.f, false}, ArrivalCase{4.f, false}),
                          [](const auto& testCase) {
-                             return "StopAt" + std::to_string(static_cast<int>(testCase.param.stoppingDistance)) +
+                             return "StopAt" +
+                                    std::to_string(static_cast<int>(testCase.param.stoppingDistance)) +
                                     (testCase.param.autoBraking ? "Braking" : "Coasting");
                          });
 

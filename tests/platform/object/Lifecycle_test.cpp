@@ -294,7 +294,6 @@ TEST_F(LifecycleTest, DontDestroyOnLoadSurvivesSceneLoad) {
     EXPECT_EQ(Take(), (Log{"fresh.Start", "keep.Update", "fresh.Update"}));
 }
 
-
 // hasStarted() as each hook sees it: the first enable comes before Start, a re-enable after it, and a
 // component disabled before its Start has not started until it is enabled again.
 class StartWatcher : public Component {

@@ -44,7 +44,8 @@ protected:
     static Switchy& S(GameObject& go) { return *go.GetComponent<Switchy>(); }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (auto& o : engine.activeScene().objects()) names.push_back(o->name);
+        for (auto& o : engine.activeScene().objects())
+            names.push_back(o->name);
         return names;
     }
     Engine engine;
@@ -63,7 +64,8 @@ TEST_F(PoolingTest, FreeMarksFollowActivationCascadesAndDestroys) {
     items[1]->SetActive(true);
     EXPECT_EQ(pool.FirstFree(), 2u) << "the lowest free index, as a walk of the list finds";
 
-    for (int i = 2; i < 69; ++i) items[static_cast<size_t>(i)]->SetActive(true);
+    for (int i = 2; i < 69; ++i)
+        items[static_cast<size_t>(i)]->SetActive(true);
     EXPECT_EQ(pool.FirstFree(), 69u) << "found in the second word";
 
     // Inactive in the hierarchy counts as free, also when only the parent was switched off.
@@ -122,7 +124,8 @@ TEST_F(PoolingTest, ActivationStartedInsideAnEnableHookIsDeliveredInFullAndBalan
         EXPECT_EQ(S(*o).enables, 1) << o->name;
     }
     hall.SetActive(false);
-    for (GameObject* o : {&hall, &lamp, &bulb, &porch}) EXPECT_EQ(S(*o).disables, 1) << o->name;
+    for (GameObject* o : {&hall, &lamp, &bulb, &porch})
+        EXPECT_EQ(S(*o).disables, 1) << o->name;
     EXPECT_EQ(S(door).disables, 0);
 }
 

@@ -14,9 +14,11 @@ TEST(SteadyStateTest, FramesOfABusySceneAllocateNothing) {
     Time::Reset();
     Engine engine;
     fixtures::BuildStressScene(engine);
-    for (int i = 0; i < 120; ++i) engine.Step(1.f / 60.f); // warm-up: starts, first waits, list growth
+    for (int i = 0; i < 120; ++i)
+        engine.Step(1.f / 60.f); // warm-up: starts, first waits, list growth
     long before = g_allocations.load();
-    for (int i = 0; i < 100; ++i) engine.Step(1.f / 60.f);
+    for (int i = 0; i < 100; ++i)
+        engine.Step(1.f / 60.f);
     EXPECT_EQ(g_allocations.load() - before, 0);
     auto* pulser = engine.FindObjectOfType<fixtures::Pulser>();
     ASSERT_NE(pulser, nullptr);

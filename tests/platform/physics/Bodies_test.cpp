@@ -33,8 +33,8 @@ TEST_P(ImpulseTable, ChangesVelocityAtOnce) {
 }
 
 std::string ImpulseName(const ::testing::TestParamInfo<ImpulseCase>& info) {
-    static const char* names[] = {"ImpulseOnOneKilo", "ImpulseOnTwoAndAHalfKilos", "ImpulseUpAndBackOnFourKilos",
-                                  "VelocityChangeIgnoresTheMass"};
+    static const char* names[] = {"ImpulseOnOneKilo", "ImpulseOnTwoAndAHalfKilos",
+                                  "ImpulseUpAndBackOnFourKilos", "VelocityChangeIgnoresTheMass"};
     return names[info.index];
 }
 

@@ -73,8 +73,8 @@ TEST_F(LayerScene, AnUnknownLayerNameIsRefusedWithTheKnownOnes) {
         std::string error;
         const std::string scene = std::string(R"({"objects": [{"name": "A", "layer": ")") + bad + R"("}]})";
         EXPECT_FALSE(Load(engine, scene, error)) << bad;
-        EXPECT_NE(error.find(std::string("s.json: A: \"layer\" \"") + bad + "\" is not a layer; the layers are " +
-                             PhysicsLayerNames()),
+        EXPECT_NE(error.find(std::string("s.json: A: \"layer\" \"") + bad +
+                             "\" is not a layer; the layers are " + PhysicsLayerNames()),
                   std::string::npos)
             << error;
     }

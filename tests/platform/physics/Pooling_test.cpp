@@ -57,15 +57,21 @@ TEST_P(PooledBody, ComesBackWithTodaysShapeAtRestAndTriggersAgain) {
     EXPECT_EQ(zoneLog.exits, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parks, PooledBody,
-    ::testing::Values(ParkCase{"Unchanged", [](GameObject&, BoxCollider&) {}, 0.5f},
-                      ParkCase{"Resized", [](GameObject&, BoxCollider& box) { box.size = {0.4f, 1.f, 0.4f}; },
-                               1.f},
-                      ParkCase{"Rescaled",
-                               [](GameObject& cone, BoxCollider&) { cone.transform().localScale = {1.f, 2.f, 1.f}; },
-                               1.f}),
-    [](const ::testing::TestParamInfo<ParkCase>& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Parks, PooledBody,
+                         ::testing::Values(ParkCase{"Unchanged", [](GameObject&, BoxCollider&) {}, 0.5f},
+                                           ParkCase{"Resized",
+                                                    [](GameObject&, BoxCollider& box) {
+                                                        box.size = {0.4f, 1.f, 0.4f};
+                                                    },
+                                                    1.f},
+                                           ParkCase{"Rescaled",
+                                                    [](GameObject& cone, BoxCollider&) {
+                                                        cone.transform().localScale = {1.f, 2.f, 1.f};
+                                                    },
+                                                    1.f}),
+                         [](const ::testing::TestParamInfo<ParkCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 // A car-like body of two child boxes: a child moved while the body is parked must be found where it is now
 // (a kept compound would still have it where it was).
@@ -165,7 +171,8 @@ TEST_P(ZoneSwitchOff, OneExitPerPartnerAndTheOtherZoneUntouched) {
         a.SetActive(true);
     Steps(1);
     got = Take();
-    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& s) { return s.rfind("enter A ", 0) == 0; }),
+    EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                            [](const std::string& s) { return s.rfind("enter A ", 0) == 0; }),
               3)
         << "switched on again, the zone meets its three movers once more";
     EXPECT_EQ(world().triggerPairCount(), 6u);

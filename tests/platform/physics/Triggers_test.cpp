@@ -198,12 +198,18 @@ INSTANTIATE_TEST_SUITE_P(Removals, TriggerRemoval,
                                            Removal::DeactivateMover, Removal::DestroyMover),
                          [](const auto& testCase) {
                              switch (testCase.param) {
-                             case Removal::DisableZone: return std::string("DisableZone");
-                             case Removal::DeactivateZone: return std::string("DeactivateZone");
-                             case Removal::DestroyZone: return std::string("DestroyZone");
-                             case Removal::DisableMover: return std::string("DisableMover");
-                             case Removal::DeactivateMover: return std::string("DeactivateMover");
-                             case Removal::DestroyMover: return std::string("DestroyMover");
+                             case Removal::DisableZone:
+                                 return std::string("DisableZone");
+                             case Removal::DeactivateZone:
+                                 return std::string("DeactivateZone");
+                             case Removal::DestroyZone:
+                                 return std::string("DestroyZone");
+                             case Removal::DisableMover:
+                                 return std::string("DisableMover");
+                             case Removal::DeactivateMover:
+                                 return std::string("DeactivateMover");
+                             case Removal::DestroyMover:
+                                 return std::string("DestroyMover");
                              }
                              return std::string("Unknown");
                          });

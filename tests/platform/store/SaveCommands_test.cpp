@@ -122,19 +122,23 @@ TEST_F(SaveCommandsTest, ShowListsTheGamesKeysThatAreNotStoredAsAbsentWithTheDef
     EXPECT_EQ(Rows(out, false, "PLAYER_SPEED"), Lines{"PLAYER_SPEED absent the game uses CurrentLevel 1"});
     EXPECT_EQ(Rows(out, false, "ONBOARDING_STATE_KEY"),
               Lines{"ONBOARDING_STATE_KEY absent the game uses InteractionNumber 0, InteractionStatus true"});
-    EXPECT_EQ(Rows(out, true, "KEY_COIN_POUCH_STATUS"), Lines{"KEY_COIN_POUCH_STATUS absent the game uses 0"});
+    EXPECT_EQ(Rows(out, true, "KEY_COIN_POUCH_STATUS"),
+              Lines{"KEY_COIN_POUCH_STATUS absent the game uses 0"});
     EXPECT_TRUE(Rows(out, true, "PLAYER_SPEED").empty()) << "a key is listed under its own store only";
 
     // Stored keys show their values and only the rest are absent; keys the game did not name stay listed.
     MakeStores();
     out = Show(gameKeys);
-    EXPECT_EQ(Rows(out, false, "DUMMY_KEY_FOR_BOOTSTRAPPING_DB"), Lines{"DUMMY_KEY_FOR_BOOTSTRAPPING_DB bool true"});
+    EXPECT_EQ(Rows(out, false, "DUMMY_KEY_FOR_BOOTSTRAPPING_DB"),
+              Lines{"DUMMY_KEY_FOR_BOOTSTRAPPING_DB bool true"});
     EXPECT_EQ(Rows(out, false, "ONBOARDING_STATE_KEY"), Lines{"ONBOARDING_STATE_KEY record"});
     EXPECT_EQ(Rows(out, false, "PLAYER_SPEED"), Lines{"PLAYER_SPEED absent the game uses CurrentLevel 1"});
     EXPECT_EQ(Rows(out, true, "KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT_COINS"),
               Lines{"KEY_PREFIX_CURRENCY_MANAGER_CURRENCY_COUNT_COINS int 1250"});
-    EXPECT_EQ(Rows(out, true, "KEY_COIN_POUCH_STATUS"), Lines{"KEY_COIN_POUCH_STATUS absent the game uses 0"});
-    EXPECT_EQ(Rows(out, true, "KEY_PROGRESSION_SPRINTSPEED"), Lines{"KEY_PROGRESSION_SPRINTSPEED float 12.5"});
+    EXPECT_EQ(Rows(out, true, "KEY_COIN_POUCH_STATUS"),
+              Lines{"KEY_COIN_POUCH_STATUS absent the game uses 0"});
+    EXPECT_EQ(Rows(out, true, "KEY_PROGRESSION_SPRINTSPEED"),
+              Lines{"KEY_PROGRESSION_SPRINTSPEED float 12.5"});
     // One column for stored and absent rows alike.
     EXPECT_THAT(out, HasSubstr("\n  PLAYER_SPEED                    absent  the game uses CurrentLevel 1\n"));
 

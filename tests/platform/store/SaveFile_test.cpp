@@ -172,7 +172,8 @@ TEST_F(SaveFileTest, AFailingWriteIsRetriedWithBackOffAndLoggedOnceUntilItWorksA
         waited += 1.f / 60;
     }
     EXPECT_FALSE(save.IsDirty());
-    EXPECT_LE(waited, SaveFile::kWriteDelay + 0.02f) << "the first retry comes one write delay after the failure";
+    EXPECT_LE(waited, SaveFile::kWriteDelay + 0.02f)
+        << "the first retry comes one write delay after the failure";
     EXPECT_THAT(Logged(), ::testing::HasSubstr("written again after 1 failed attempts"));
     EXPECT_EQ(save.FailedWrites(), 0);
     SaveFile reread(cases[0]);

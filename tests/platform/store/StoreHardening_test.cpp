@@ -15,9 +15,9 @@
 namespace shoreline {
 namespace {
 
-using ::testing::HasSubstr;
 using test::ReadBytes;
 using test::WriteBytes;
+using ::testing::HasSubstr;
 
 class StoreHardeningTest : public test::StoreTest {
 protected:
@@ -160,8 +160,8 @@ TEST_F(StoreHardeningTest, FloatsBeyondAFloatReadAsTheLargestOne) {
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Settings().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO settings(id, key, kind, value) VALUES(99, 'huge', 1, 1e300)", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO settings(id, key, kind, value) VALUES(99, 'huge', 1, 1e300)",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(SettingsStore(Settings()).GetFloat("huge"), FLT_MAX);
@@ -179,8 +179,9 @@ TEST_F(StoreHardeningTest, ADirThatCannotHoldProgressIsNamedWithItsReason) {
     DataDirLock lock;
     std::string message;
     EXPECT_EQ(lock.Acquire("/proc/self", message), DataDirLock::Result::Unusable);
-    EXPECT_EQ(message, "shoreline: cannot use the data dir /proc/self: cannot create files in it (No such file or "
-                       "directory)");
+    EXPECT_EQ(message,
+              "shoreline: cannot use the data dir /proc/self: cannot create files in it (No such file or "
+              "directory)");
     EXPECT_EQ(lock.Acquire(Dir() / "plain-file" / "sub", message), DataDirLock::Result::Unusable);
     EXPECT_THAT(message, HasSubstr("cannot use the data dir " + (Dir() / "plain-file" / "sub").string()));
 

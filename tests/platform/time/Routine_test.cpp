@@ -44,7 +44,8 @@ protected:
     void SetUp() override { Time::Reset(); }
     Runner& Make() { return engine.CreateGameObject("r").AddComponent<Runner>(); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Step(0.1f);
+        for (int i = 0; i < n; ++i)
+            engine.Step(0.1f);
     }
     Engine engine;
 };
@@ -58,13 +59,14 @@ TEST_F(RoutineTest, RunsAtOnceToTheFirstWaitThenInGameTime) {
     // to its parent at once.
     EXPECT_EQ(r.log, (std::vector<std::string>{"begin@0", "waited@3", "child@3"}));
     Frames(1);
-    EXPECT_EQ(r.log, (std::vector<std::string>{"begin@0", "waited@3", "child@3", "child-done@4", "after-child@4"}));
+    EXPECT_EQ(r.log,
+              (std::vector<std::string>{"begin@0", "waited@3", "child@3", "child-done@4", "after-child@4"}));
     EXPECT_EQ(engine.routines().RunningCount(), 0u);
 }
 
 struct ScaleCase {
     float timeScale;
-    int framesUntilScaled;   // -1: never within the run
+    int framesUntilScaled; // -1: never within the run
     int framesUntilRealtime;
 };
 
@@ -75,12 +77,15 @@ TEST_F(RoutineTest, TimeScaleSlowsScaledWaitsOnly) {
         Time::timeScale = c.timeScale;
         Runner& r = local.CreateGameObject("r").AddComponent<Runner>();
         int delayedAt = -1;
-        r.Invoke("Later", [&] { delayedAt = static_cast<int>(Time::frameCount()); }, 0.5f);
+        r.Invoke(
+            "Later", [&] { delayedAt = static_cast<int>(Time::frameCount()); }, 0.5f);
         r.StartCoroutine(r.Realtime(0.5f));
-        for (int i = 0; i < 12; ++i) local.Step(0.1f);
+        for (int i = 0; i < 12; ++i)
+            local.Step(0.1f);
         EXPECT_EQ(delayedAt, c.framesUntilScaled) << "time scale " << c.timeScale;
         ASSERT_FALSE(r.log.empty()) << "time scale " << c.timeScale;
-        EXPECT_EQ(r.log[0], "realtime@" + std::to_string(c.framesUntilRealtime)) << "time scale " << c.timeScale;
+        EXPECT_EQ(r.log[0], "realtime@" + std::to_string(c.framesUntilRealtime))
+            << "time scale " << c.timeScale;
         EXPECT_EQ(r.IsInvoking("Later"), c.framesUntilScaled < 0);
     }
 }
@@ -104,7 +109,8 @@ TEST_F(RoutineTest, StoppedByDeactivationAndDestroyButNotByDisabling) {
     r.gameObject().SetActive(true);
 
     r.StartCoroutine(r.Steps(0.1f));
-    r.InvokeRepeating("Tick", [&] { r.log.push_back("tick"); }, 0.f, 0.1f);
+    r.InvokeRepeating(
+        "Tick", [&] { r.log.push_back("tick"); }, 0.f, 0.1f);
     Destroy(r.gameObject());
     Frames(3); // must not touch the destroyed component
     EXPECT_EQ(engine.routines().RunningCount(), 0u);
@@ -113,7 +119,8 @@ TEST_F(RoutineTest, StoppedByDeactivationAndDestroyButNotByDisabling) {
 TEST_F(RoutineTest, RepeatingCallsCancelAndStopCoroutineById) {
     Runner& r = Make();
     int ticks = 0;
-    r.InvokeRepeating("Tick", [&] { ++ticks; }, 0.f, 0.2f);
+    r.InvokeRepeating(
+        "Tick", [&] { ++ticks; }, 0.f, 0.2f);
     RoutineId id = r.StartCoroutine(r.Steps(1.f));
     Frames(5);
     EXPECT_EQ(ticks, 3); // at 0.1 (first, delay 0), 0.3, 0.5

@@ -1,16 +1,16 @@
 // The on-screen joystick: drags, keys and the gamepad feed one direction, and presses the UI takes never
 // steer. A small canvas with one button stands in for the game's HUD.
-#include "support/ScopedGlobals.h"
 #include "platform/base/Screen.h"
 #include "platform/data/FieldRegistry.h"
 #include "platform/input/Input.h"
-#include "platform/ui/Joystick.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Panel.h"
+#include "support/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 

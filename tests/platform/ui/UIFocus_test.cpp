@@ -38,7 +38,8 @@ protected:
     }
     void TearDown() override { Input::State().Reset(); }
     Button& MakeButton(const char* name, glm::vec2 pos, GameObject* parent = nullptr) {
-        Button& b = engine.CreateGameObject(name, &(parent ? parent : popup)->transform()).AddComponent<Button>();
+        Button& b =
+            engine.CreateGameObject(name, &(parent ? parent : popup)->transform()).AddComponent<Button>();
         b.anchoredPosition = pos;
         b.sizeDelta = {160.f, 60.f};
         b.onClick.Add(this, [this, name] { clicked.push_back(name); });
@@ -93,11 +94,11 @@ TEST_F(UIFocusTest, ArrowsAndDpadMoveToTheNearestButtonThatWay) {
         const char* expected;
     };
     const Step steps[] = {
-        {KeyCode::DownArrow, "Middle"},  {KeyCode::GamepadDown, "Bottom"},
+        {KeyCode::DownArrow, "Middle"}, {KeyCode::GamepadDown, "Bottom"},
         {KeyCode::DownArrow, "Bottom"}, // nothing below: stays
-        {KeyCode::UpArrow, "Middle"},    {KeyCode::RightArrow, "Close"},
-        {KeyCode::GamepadLeft, "Top"},   // back across to the nearest one on the left: the top row
-        {KeyCode::GamepadUp, "Close"},   {KeyCode::LeftArrow, "Top"},
+        {KeyCode::UpArrow, "Middle"},   {KeyCode::RightArrow, "Close"},
+        {KeyCode::GamepadLeft, "Top"}, // back across to the nearest one on the left: the top row
+        {KeyCode::GamepadUp, "Close"},  {KeyCode::LeftArrow, "Top"},
     };
     for (const Step& s : steps) {
         Press(s.key);

@@ -1,6 +1,5 @@
 // UI layout against the canvas and parent elements at different window sizes, world-anchored labels,
 // and the alpha a CanvasGroup gives its subtree.
-#include "support/ScopedGlobals.h"
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/data/FieldRegistry.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/ScopedGlobals.h"
 
 #include <gtest/gtest.h>
 
