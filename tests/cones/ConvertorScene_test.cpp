@@ -25,12 +25,12 @@ namespace {
 
 constexpr float kStep = 1.f / 60.f;
 
-struct MachineSpec {
+struct MachineCase {
     const char* block;
     const char* machine;
     ConeType colour;
 };
-const MachineSpec kMachines[] = {
+const MachineCase kMachines[] = {
     {"BlueConvertor", "BlueConvertorMachine", ConeType::BLUE},
     {"YellowConvertor", "YellowConvertorMachine", ConeType::YELLOW},
 };
@@ -48,7 +48,7 @@ protected:
         if (!o) throw std::runtime_error("no " + path);
         return *o;
     }
-    std::string MachinePath(const MachineSpec& m) const {
+    std::string MachinePath(const MachineCase& m) const {
         return std::string(m.block) + "/Content/Machine/" + m.machine;
     }
     // As a purchase leaves it, without the pop-in.
@@ -76,7 +76,7 @@ TEST_F(ConvertorSceneTest, MachinesAndZonesStandAtTheirAnchorsWiredAndWithKeysOf
         }
     };
 
-    for (const MachineSpec& m : kMachines) {
+    for (const MachineCase& m : kMachines) {
         SCOPED_TRACE(m.block);
         Open(m.block);
         Run(0.1f);
@@ -122,7 +122,7 @@ TEST_F(ConvertorSceneTest, MachinesAndZonesStandAtTheirAnchorsWiredAndWithKeysOf
 }
 
 TEST_F(ConvertorSceneTest, ConesGoThroughBothMachinesWithEveryConeInExactlyOnePlace) {
-    for (const MachineSpec& m : kMachines)
+    for (const MachineCase& m : kMachines)
         Open(m.block);
     Run(0.5f);
     const ConePool* pool = ConePool::FromScene();
@@ -143,7 +143,7 @@ TEST_F(ConvertorSceneTest, ConesGoThroughBothMachinesWithEveryConeInExactlyOnePl
         storage->EndZoneInteraction();
     };
 
-    for (const MachineSpec& m : kMachines) {
+    for (const MachineCase& m : kMachines) {
         SCOPED_TRACE(m.block);
         GameObject& go = Find(MachinePath(m));
         auto* machine = go.GetComponent<ConvertorMachine>();

@@ -18,8 +18,8 @@
 
 namespace shoreline::test {
 
-struct StepSpec {
-    StepSpec(std::string id_, OnboardingInteractionType type_ = OnboardingInteractionType::CONTINUE,
+struct StepCase {
+    StepCase(std::string id_, OnboardingInteractionType type_ = OnboardingInteractionType::CONTINUE,
              std::string resumeOnBlock_ = "", bool stationClosed_ = false)
         : id(std::move(id_)), type(type_), resumeOnBlock(std::move(resumeOnBlock_)),
           stationClosed(stationClosed_) {}
@@ -31,7 +31,7 @@ struct StepSpec {
 };
 
 // The level's chain: five continue steps (one delayed), the stop at the first block, three more, the end.
-inline std::vector<StepSpec> LevelChain() {
+inline std::vector<StepCase> LevelChain() {
     using T = OnboardingInteractionType;
     return {{"PickCones"},
             {"PlaceCones"},
@@ -66,7 +66,7 @@ protected:
     // Marker i stands at (10 i, 0, 20) on its station; the player starts at the origin, away from all.
     static glm::vec3 MarkerPosition(size_t i) { return {10.f * static_cast<float>(i), 0.f, 20.f}; }
 
-    void Build(std::vector<StepSpec> steps = LevelChain()) {
+    void Build(std::vector<StepCase> steps = LevelChain()) {
         m_steps = steps;
         game = BuildGameScene();
         engine->BeginBatch();
@@ -114,7 +114,7 @@ protected:
         tut = s;
         Frame();
     }
-    void RestartGame(std::vector<StepSpec> steps = {}) {
+    void RestartGame(std::vector<StepCase> steps = {}) {
         Restart();
         Build(steps.empty() ? m_steps : steps);
     }
@@ -168,7 +168,7 @@ protected:
     TutorialScene tut;
 
 private:
-    std::vector<StepSpec> m_steps;
+    std::vector<StepCase> m_steps;
 };
 
 } // namespace shoreline::test

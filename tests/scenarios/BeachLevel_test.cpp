@@ -36,7 +36,7 @@ namespace {
 
 constexpr float kStep = 1.f / 60.f;
 
-struct BlockSpec {
+struct BlockCase {
     const char* id;
     const char* openedFrom; // "" for the base
     bool hasLane;
@@ -46,8 +46,8 @@ struct BlockSpec {
     std::vector<const char*> anchors;
 };
 
-const std::vector<BlockSpec>& Blocks() {
-    static const std::vector<BlockSpec> blocks = {
+const std::vector<BlockCase>& Blocks() {
+    static const std::vector<BlockCase> blocks = {
         {"UpgradeCounter",
          "",
          false,
@@ -149,7 +149,7 @@ protected:
 };
 
 TEST_F(BeachLevelTest, EveryBlockStandsOnceLockedWithItsTriggerAndShot) {
-    for (const BlockSpec& b : Blocks()) {
+    for (const BlockCase& b : Blocks()) {
         SCOPED_TRACE(b.id);
         const std::vector<GameObject*> roots = RootsWithId(b.id);
         ASSERT_EQ(roots.size(), 1u) << "one top-level object per block";
@@ -191,7 +191,7 @@ TEST_F(BeachLevelTest, EveryLaneHasItsColourQueueCarAndCounterAndIsRegistered) {
         ConeType cone;
     };
     std::vector<Expect> lanes = {{"Lane1", DrivingLaneType::NORMAL, ConeType::ORANGE}};
-    for (const BlockSpec& b : Blocks()) {
+    for (const BlockCase& b : Blocks()) {
         std::vector<DrivingLane*> in;
         Find(b.id).GetComponentsInChildren<DrivingLane>(in, true);
         EXPECT_EQ(in.size(), b.hasLane ? 1u : 0u) << b.id;
@@ -268,7 +268,7 @@ TEST_F(BeachLevelTest, TheBaseLoopIsAShortWalkFromTheSpawn) {
         {"coin pouch", Find("CoinPouch").transform().position()}};
     for (const Ref<ConePlaceholder>& p : lane1->m_ConePlaceholdersInLane)
         stations.push_back({p->gameObject().Path(), p->transform().position()});
-    for (const BlockSpec& b : Blocks())
+    for (const BlockCase& b : Blocks())
         if (!*b.openedFrom)
             stations.push_back({std::string(b.id) + " trigger",
                                 Find(std::string(b.id) + "/" + b.id + "Trigger").transform().position()});
@@ -281,7 +281,7 @@ TEST_F(BeachLevelTest, TheBaseLoopIsAShortWalkFromTheSpawn) {
 TEST_F(BeachLevelTest, EachBlockOpensGroundThatReachesItsStationsAndTheNextTrigger) {
     const glm::vec3 spawn = Spawn();
     std::vector<std::string> order;
-    for (const BlockSpec& b : Blocks())
+    for (const BlockCase& b : Blocks())
         order.push_back(b.id);
     for (const std::string& id : order) {
         SCOPED_TRACE(id);
@@ -309,7 +309,7 @@ TEST_F(BeachLevelTest, EachBlockOpensGroundThatReachesItsStationsAndTheNextTrigg
         EXPECT_FALSE(stations.empty());
         for (auto& [name, at] : stations)
             EXPECT_TRUE(InReach(at)) << "no path to " << name;
-        for (const BlockSpec& next : Blocks()) {
+        for (const BlockCase& next : Blocks()) {
             if (next.openedFrom != id) continue;
             const glm::vec3 trigger =
                 Find(std::string(next.id) + "/" + next.id + "Trigger").transform().position();
@@ -331,7 +331,7 @@ TEST_F(BeachLevelTest, EachBlockOpensGroundThatReachesItsStationsAndTheNextTrigg
 // Palms, rocks, umbrellas and the like stand clear of every station, also of the anchors where machines and
 // posts are still to come, so none blocks a zone or a car's course once its block is open.
 TEST_F(BeachLevelTest, DressingStandsClearOfEveryStation) {
-    for (const BlockSpec& b : Blocks())
+    for (const BlockCase& b : Blocks())
         Open(b.id);
     Run(0.1f);
     auto isDressing = [](const GameObject& go) {
@@ -365,7 +365,7 @@ TEST_F(BeachLevelTest, DressingStandsClearOfEveryStation) {
     for (Collider* c : engine().FindObjectsOfType<Collider>())
         if (c->isTrigger && c->gameObject().layer != 10 && c->gameObject().layer != 12)
             stations.push_back({c->gameObject().Path(), c->bounds()});
-    for (const BlockSpec& b : Blocks())
+    for (const BlockCase& b : Blocks())
         for (const char* anchor : b.anchors) {
             const glm::vec3 at = Find(std::string(b.id) + "/Content/" + anchor).transform().position();
             stations.push_back({std::string(b.id) + "/" + anchor, {at, glm::vec3(2.f, 1.f, 2.f)}});
@@ -389,7 +389,7 @@ TEST_F(BeachLevelTest, DressingStandsClearOfEveryStation) {
 }
 
 TEST_F(BeachLevelTest, OpenedLanesFillWithConesOfTheirColour) {
-    for (const BlockSpec& b : Blocks()) {
+    for (const BlockCase& b : Blocks()) {
         if (!b.hasLane) continue;
         SCOPED_TRACE(b.id);
         Open(b.id);

@@ -32,7 +32,7 @@ struct PlayerRig {
 
 // Where the cones go: the stack manager on the body with its stack parent as a child at `parentOffset`
 // (as the cone scenes have it), or the manager on a child "Stack" that is its own stack parent.
-struct ConeStackSpec {
+struct ConeStackOptions {
     int startingCapacity = 4;
     float upwardsDelta = 0.5f;
     bool onBody = false;
@@ -40,13 +40,13 @@ struct ConeStackSpec {
     bool maxSign = false; // an inactive "MaxText" under the stack parent
 };
 
-struct CustomerStackSpec {
+struct CustomerStackOptions {
     int startingCapacity = 2;
     float upwardsDelta = 0.5f;
 };
 
 // The on-screen stick (an object "Joystick" built first) and the movement it steers.
-struct MovementSpec {
+struct MovementOptions {
     float baseSpeed = 6.f;
     float rotationSpeed = 360.f;
 };
@@ -59,12 +59,12 @@ public:
         m_at = at;
         return *this;
     }
-    PlayerRigBuilder& WithConeStack(ConeStackSpec spec = {}) {
-        m_cones = spec;
+    PlayerRigBuilder& WithConeStack(ConeStackOptions options = {}) {
+        m_cones = options;
         return *this;
     }
-    PlayerRigBuilder& WithCustomerStack(CustomerStackSpec spec = {}) {
-        m_customers = spec;
+    PlayerRigBuilder& WithCustomerStack(CustomerStackOptions options = {}) {
+        m_customers = options;
         return *this;
     }
     // The controller, wired to every part built.
@@ -73,9 +73,9 @@ public:
         return *this;
     }
     // The controller with a stick and the movement handler it drives.
-    PlayerRigBuilder& WithMovement(MovementSpec spec = {}) {
+    PlayerRigBuilder& WithMovement(MovementOptions options = {}) {
         m_controller = true;
-        m_movement = spec;
+        m_movement = options;
         return *this;
     }
 
@@ -108,44 +108,44 @@ public:
     }
 
 private:
-    void BuildConeStack(PlayerRig& r, const ConeStackSpec& spec) {
+    void BuildConeStack(PlayerRig& r, const ConeStackOptions& options) {
         Transform* parent = nullptr;
-        if (spec.onBody) {
+        if (options.onBody) {
             GameObject& stackParent = m_engine.CreateGameObject("StackParent", &r.body->transform());
-            stackParent.transform().localPosition = spec.parentOffset;
+            stackParent.transform().localPosition = options.parentOffset;
             parent = &stackParent.transform();
         }
         GameObject* sign = nullptr;
-        if (spec.maxSign && parent) {
+        if (options.maxSign && parent) {
             sign = &m_engine.CreateGameObject("MaxText", parent);
             sign->SetActive(false);
         }
-        if (spec.onBody) {
+        if (options.onBody) {
             r.stack = &r.body->AddComponent<PlayerStackManager>();
         } else {
             GameObject& stackObject = m_engine.CreateGameObject("Stack", &r.body->transform());
-            stackObject.transform().localPosition = spec.parentOffset;
+            stackObject.transform().localPosition = options.parentOffset;
             parent = &stackObject.transform();
-            if (spec.maxSign) {
+            if (options.maxSign) {
                 sign = &m_engine.CreateGameObject("MaxText", parent);
                 sign->SetActive(false);
             }
             r.stack = &stackObject.AddComponent<PlayerStackManager>();
         }
         r.stack->m_StackParent = parent;
-        r.stack->m_UpwardsDelta = spec.upwardsDelta;
-        r.stack->m_StartingCapacity = spec.startingCapacity;
+        r.stack->m_UpwardsDelta = options.upwardsDelta;
+        r.stack->m_StartingCapacity = options.startingCapacity;
         if (sign) {
             r.stack->m_MaxText = sign;
             r.marker = sign;
         }
     }
 
-    void BuildCustomerStack(PlayerRig& r, const CustomerStackSpec& spec) {
+    void BuildCustomerStack(PlayerRig& r, const CustomerStackOptions& options) {
         GameObject& stack = m_engine.CreateGameObject("CustomerStack", &r.body->transform());
         r.customers = &stack.AddComponent<CustomerStackManager>();
-        r.customers->m_StartingCapacity = spec.startingCapacity;
-        r.customers->m_UpwardsDelta = spec.upwardsDelta;
+        r.customers->m_StartingCapacity = options.startingCapacity;
+        r.customers->m_UpwardsDelta = options.upwardsDelta;
         GameObject& sign = m_engine.CreateGameObject("Max", &stack.transform());
         sign.SetActive(false);
         r.customers->m_MaxText = sign;
@@ -154,10 +154,10 @@ private:
 
     Engine& m_engine;
     glm::vec3 m_at{0.f};
-    std::optional<ConeStackSpec> m_cones;
-    std::optional<CustomerStackSpec> m_customers;
+    std::optional<ConeStackOptions> m_cones;
+    std::optional<CustomerStackOptions> m_customers;
     bool m_controller = false;
-    std::optional<MovementSpec> m_movement;
+    std::optional<MovementOptions> m_movement;
 };
 
 } // namespace shoreline::test

@@ -662,14 +662,14 @@ bool RunQuit(RunContext& x) {
 
 // Every command once: its word count, what parsing checks (all of it before the game starts) and what
 // running it does. No check: the word count is all there is to check.
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     size_t minArgs;
     size_t maxArgs;
     bool (*check)(ParseContext&);
     bool (*run)(RunContext&);
 };
-const CommandSpec kCommands[] = {
+const CommandEntry kCommands[] = {
     {"wait", 1, 1, CheckWait, RunWait},        {"walk", 2, 4, CheckWalk, RunWalk},
     {"stick", 3, 3, CheckStick, RunStick},     {"key", 2, 2, CheckKey, RunKey},
     {"click", 2, 2, CheckPoint, RunClick},     {"get", 1, 3, CheckGet, RunGet},
@@ -681,9 +681,9 @@ const CommandSpec kCommands[] = {
     {"save", 1, 1, CheckSave, RunSave},
 };
 
-const CommandSpec* FindCommand(const std::string& name) {
-    for (const CommandSpec& spec : kCommands)
-        if (name == spec.name) return &spec;
+const CommandEntry* FindCommand(const std::string& name) {
+    for (const CommandEntry& entry : kCommands)
+        if (name == entry.name) return &entry;
     return nullptr;
 }
 
@@ -714,11 +714,11 @@ bool ScriptRunner::ParseText(const std::string& text, const std::string& fileNam
         for (size_t i = 1; i < words.size(); ++i)
             c.args.push_back(words[i].text);
         ParseContext p{c, words, line, end, m_bindings, m_dev, fileName, error};
-        const CommandSpec* spec = FindCommand(c.name);
-        if (!spec) return p.Fail("unknown command '" + c.name + "'");
-        if (c.args.size() < spec->minArgs || c.args.size() > spec->maxArgs)
+        const CommandEntry* entry = FindCommand(c.name);
+        if (!entry) return p.Fail("unknown command '" + c.name + "'");
+        if (c.args.size() < entry->minArgs || c.args.size() > entry->maxArgs)
             return p.Fail("wrong number of arguments for '" + c.name + "'");
-        if (spec->check && !spec->check(p)) return false;
+        if (entry->check && !entry->check(p)) return false;
         m_commands.push_back(std::move(c));
     }
     return true;
@@ -900,8 +900,8 @@ bool ScriptRunner::WaitUntilReady(Runtime& rt, int line, std::ostream& out) {
 
 bool ScriptRunner::Execute(const ScriptCommand& c, Runtime& rt, std::ostream& out) {
     RunContext x{*this, c, rt, out};
-    const CommandSpec* spec = FindCommand(c.name); // parsing let only table commands through
-    return spec ? spec->run(x) : x.Fail("unhandled command");
+    const CommandEntry* entry = FindCommand(c.name); // parsing let only table commands through
+    return entry ? entry->run(x) : x.Fail("unhandled command");
 }
 
 int ScriptRunner::Run(const SessionOptions& options, std::ostream& out) {
