@@ -143,10 +143,7 @@ int main(int argc, char** argv) {
     };
     hooks.scriptBindings = MakeScriptBindings();
     hooks.saveKeys = SaveKeyIndex();
-    hooks.saveFile = []() -> const SaveFile* {
-        GameSDK* sdk = GameSDK::Instance();
-        return sdk && sdk->DBManager() ? sdk->DBManager()->Cache() : nullptr;
-    };
+    hooks.saveFile = &GameSDK::ExistingSaveFile;
     hooks.makeAutoplay = [](GameSession&) -> std::unique_ptr<FrameDriver> {
         return std::make_unique<WatchedRun>(runOptions);
     };

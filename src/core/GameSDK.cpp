@@ -32,6 +32,11 @@ void GameSDK::Awake() {
     if (m_InitOnAwake) Init();
 }
 
+const SaveFile* GameSDK::ExistingSaveFile() {
+    GameSDK* sdk = ExistingInstance();
+    return sdk && sdk->DBManager() ? sdk->DBManager()->Cache() : nullptr;
+}
+
 void GameSDK::Init() {
     // A missing service is a scene mistake; say which one instead of failing on first use.
     if (auto* db = m_DBManager.Get())

@@ -11,6 +11,7 @@ class DBManager;
 class CurrencyManager;
 class UpgradeManager;
 class ISdkService;
+class SaveFile;
 
 class GameSDK : public SingletonInstance<GameSDK> {
     SHORELINE_COMPONENT_TYPE(GameSDK)
@@ -30,6 +31,9 @@ public:
     shoreline::DBManager* DBManager() const { return m_DBManager.Get(); }
     shoreline::CurrencyManager* CurrencyManager() const { return m_CurrencyManager.Get(); }
     shoreline::UpgradeManager* UpgradeManager() const { return m_UpgradeManager.Get(); }
+    // The running hub's save file for state checkpoints, or null before the game scene brings its hub.
+    // Never creates a hub: one made during boot would displace the scene's own, ledger and all.
+    static const SaveFile* ExistingSaveFile();
 
 protected:
     void Awake() override;

@@ -48,7 +48,10 @@ grep -q '"blocks":{"[A-Za-z]' "$tmp/buying.out" || say "five minutes of autoplay
 replays buying
 
 # A windowed run takes real, uneven frame times; headless, its replay takes the same ones.
-SDL_VIDEODRIVER=offscreen record windowed timeout 120 "$shoreline" --autoplay --seconds 4 --data-dir "$tmp/w"
+# Its first frames take microseconds, so checkpoints come while the boot scene still shows; reading the state
+# then must leave the game alone: the pouch (picked up at about 4 s) reaches the ledger.
+SDL_VIDEODRIVER=offscreen record windowed timeout 120 "$shoreline" --autoplay --seconds 8 --data-dir "$tmp/w"
+grep -q '"coins_earned":[1-9]' "$tmp/windowed.out" || say "a recorded windowed run earned no coin: $(cat "$tmp/windowed.out")"
 replays windowed
 # And in a window again, which shows it as it was played.
 SDL_VIDEODRIVER=offscreen replays windowed --verbose
