@@ -24,6 +24,8 @@
 namespace shoreline::test {
 namespace {
 
+constexpr float kRecordedSeconds = 10.f;
+
 struct FrameTimes {
     const char* name;
     // Frame times, repeated in turn.
@@ -72,10 +74,14 @@ protected:
         const std::vector<float>& dts = GetParam().dts;
         const float dt = dts[m_next++ % dts.size()];
         driver->BeforeFrame(*session);
-        recorder->BeforeStep(dt);
+        const bool recording = Time::time() < kRecordedSeconds;
+        if (recording) recorder->BeforeStep(dt);
         session->Step(dt);
         driver->AfterFrame(*session);
-        recorder->AfterStep(*session);
+        if (recording) recorder->AfterStep(*session);
+        // Checkpoints matter most while the boot scene shows; past the pouch they only cost time. The
+        // recorder stays, as its input tap does.
+        if (recording && Time::time() >= kRecordedSeconds) recorder->End(*session);
         if (watch->Attached()) watch->AfterFrame();
     }
 
