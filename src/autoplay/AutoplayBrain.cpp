@@ -1,6 +1,7 @@
-// Task choice for the autoplay bot. Priorities follow how a player runs the school: coins waiting on a
-// counter first, then the tutorial's marker, then a purchase the coins pay for, then cones for the lanes
-// (through the convertors for the coloured ones), then customers to the drop points, then stocking up.
+// Task choice for the autoplay bot. Priorities follow how a player runs the school: learners in tow to a
+// free seat first, then coins waiting on a counter, then the tutorial's marker, then a purchase the coins
+// pay for, then cones for the lanes (through the convertors for the coloured ones), then customers to the
+// drop points, then stocking up.
 #include "autoplay/AutoplayBrain.h"
 
 #include <algorithm>
@@ -82,6 +83,15 @@ int CustomerRoom(const Obs& obs) {
     for (const Obs::DropPoint& d : obs.dropPoints)
         room += d.room();
     return room;
+}
+
+// Learners trailing the player and a queue with a seat for them: walking them there comes before any
+// other task, which can take minutes while helpers keep the counters and lanes busy.
+bool LearnersToSeat(const Obs& obs) {
+    if (obs.customersFollowing == 0) return false;
+    for (const Obs::DropPoint& d : obs.dropPoints)
+        if (d.room() > 0) return true;
+    return false;
 }
 
 bool WantsMoreCustomers(const Obs& obs) {
@@ -322,6 +332,9 @@ void AutoplayBrain::Review(const BotObservation& obs) {
 }
 
 bool AutoplayBrain::StillWorthIt(const BotObservation& obs) const {
+    // Learners who joined on the way end whatever else is under way.
+    if (m_State != BotState::PickCustomers && m_State != BotState::DropCustomers && LearnersToSeat(obs))
+        return false;
     switch (m_State) {
     case BotState::Idle:
         return false;
@@ -371,6 +384,7 @@ bool AutoplayBrain::StillWorthIt(const BotObservation& obs) const {
 }
 
 BotState AutoplayBrain::Choose(const BotObservation& obs) const {
+    if (LearnersToSeat(obs)) return BotState::DropCustomers;
     for (const Obs::Counter& c : obs.counters)
         if (c.coins > 0) return BotState::CollectCash;
     if (MarkerToFollow(obs)) return BotState::FollowTutorial;
@@ -389,9 +403,6 @@ BotState AutoplayBrain::Choose(const BotObservation& obs) const {
     if (ConvertorToFeed(obs, false)) return BotState::FeedConvertor;
     if (!obs.stackFull && (StorageForLane(obs) || StorageForConvertor(obs, true)))
         return BotState::FetchCones;
-    if (obs.customersFollowing > 0)
-        for (const Obs::DropPoint& d : obs.dropPoints)
-            if (d.room() > 0) return BotState::DropCustomers;
     if (WantsMoreCustomers(obs)) return BotState::PickCustomers;
     if (!obs.stackFull && StorageForStock(obs)) return BotState::FetchCones;
     return BotState::Idle;

@@ -327,5 +327,84 @@ TEST(AutoplayBrainTest, AZoneThatStopsHandingOverIsSteppedOffAndOnAgain) {
     }
 }
 
+// Leading two learners, with a drop point that has room at the far side of the beach.
+BotObservation Leading(float time) {
+    BotObservation obs = Quiet(time);
+    obs.customersFollowing = 2;
+    obs.dropPoints = {{3, {-30.f, 0.f, 0.f}, 0, 4}};
+    return obs;
+}
+
+TEST(AutoplayBrainTest, LearnersInTowAreSeatedBeforeAnyOtherWork) {
+    // Every other task can last minutes with helpers at work: learners trailing the player that long are
+    // what a player would see as a fault.
+    struct Case {
+        const char* what;
+        void (*add)(BotObservation&);
+    };
+    const Case cases[] = {
+        {"coins on a counter",
+         [](BotObservation& o) {
+             o.counters = {{1, {2.f, 0.f, 0.f}, 30}};
+         }},
+        {"a block paid for in hand",
+         [](BotObservation& o) {
+             o.coins = 300;
+             o.blockOffers = {{5, {8.f, 0.f, 0.f}, 250, 0}};
+         }},
+        {"cones on the back for an empty slot",
+         [](BotObservation& o) {
+             o.carried[static_cast<size_t>(ConeType::ORANGE)] = 3;
+             o.emptyPlaceholders = {{10, {4.f, 0.f, 0.f}, ConeType::ORANGE}};
+         }},
+        {"orange cones for a convertor",
+         [](BotObservation& o) {
+             o = BlueLane(o.time);
+             o.customersFollowing = 2;
+             o.dropPoints = {{3, {-30.f, 0.f, 0.f}, 0, 4}};
+             o.carried[static_cast<size_t>(ConeType::ORANGE)] = 6;
+         }},
+        {"a tutorial marker",
+         [](BotObservation& o) {
+             o.marker = {true, 10, {6.f, 0.f, 6.f}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoplayBrain brain;
+        BotObservation obs = Leading(0.f);
+        c.add(obs);
+        const BotGoal goal = brain.Decide(obs);
+        EXPECT_EQ(goal.state, BotState::DropCustomers) << BotStateName(goal.state);
+        EXPECT_EQ(goal.targetId, 3u);
+
+        // With every queue full the other work goes on; learners are walked over once a seat opens.
+        AutoplayBrain waiting;
+        BotObservation full = obs;
+        full.dropPoints[0].queued = 4;
+        EXPECT_NE(waiting.Decide(full).state, BotState::DropCustomers);
+        full.time = 1.f;
+        full.dropPoints[0].queued = 3;
+        EXPECT_EQ(waiting.Decide(full).state, BotState::DropCustomers);
+    }
+}
+
+TEST(AutoplayBrainTest, LearnersWhoJoinOnTheWayEndAPurchase) {
+    // Walking to a block's trigger the player crosses the waiting crowd and two learners join: the
+    // payment waits until they are at the drop point.
+    AutoplayBrain brain;
+    BotObservation obs = Quiet(0.f);
+    obs.coins = 300;
+    obs.blockOffers = {{5, {8.f, 0.f, 0.f}, 250, 0}};
+    obs.dropPoints = {{3, {-30.f, 0.f, 0.f}, 0, 4}};
+    ASSERT_EQ(brain.Decide(obs).state, BotState::BuyBlock);
+    obs.time = 1.f;
+    obs.customersFollowing = 2;
+    EXPECT_EQ(brain.Decide(obs).state, BotState::DropCustomers);
+    obs.time = 2.f;
+    obs.customersFollowing = 0;
+    EXPECT_EQ(brain.Decide(obs).state, BotState::BuyBlock) << "the purchase is taken up again";
+}
+
 } // namespace
 } // namespace shoreline::test

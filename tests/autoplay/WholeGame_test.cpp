@@ -1,7 +1,9 @@
 // The whole game of the shipped scene played by the autoplay bot, headless with fixed 1/60 s steps as
-// `shoreline --headless --autoplay` plays it: the first purchase from a fresh save, and the tutorial to
-// its end through the shop and the blue convertor from a save with coins in hand.
+// `shoreline --headless --autoplay --watch` plays it: the first purchase from a fresh save, and the
+// tutorial to its end through the shop and the blue convertor from a save with coins in hand. The run
+// watcher follows every frame; any break fails the run.
 #include "autoplay/AutoplayDriver.h"
+#include "autoplay/RunWatcher.h"
 #include "core/SaveKeys.h"
 #include "lessons/ConePlaceholder.h"
 #include "lessons/DrivingLane.h"
@@ -34,6 +36,7 @@ constexpr float kStep = 1.f / 60.f;
 class WholeGame : public ::testing::Test {
 protected:
     void TearDown() override {
+        watch.reset();
         driver.reset();
         if (session) session->Quit();
         session.reset();
@@ -45,12 +48,27 @@ protected:
         ASSERT_TRUE(session->Start()) << session->error();
         if (coins > 0) session->settings().SetInt(SaveKeys::CurrencyCountKey("COINS"), coins);
         driver = std::make_unique<AutoplayDriver>();
+        watch = std::make_unique<RunWatcher>();
     }
 
     void Frame() {
         driver->BeforeFrame(*session);
         session->Step(kStep);
         driver->AfterFrame(*session);
+        // Watched from the second frame of the game scene on, as --watch does.
+        if (!watch->Attached()) {
+            sceneFrames = session->engine().FindObjectOfType<DrivingLane>() ? sceneFrames + 1 : 0;
+            if (sceneFrames < 2 || !watch->Attach(*session)) return;
+        }
+        watch->AfterFrame();
+    }
+
+    void ExpectWatchHeld() const {
+        ASSERT_TRUE(watch->Attached()) << "the game scene lacks its lane, counter, ledger or cone pool";
+        std::string lines;
+        for (const WatchBreak& b : watch->breaks)
+            lines += b.Line() + "\n";
+        EXPECT_FALSE(watch->Broken()) << watch->BreakCount() << " breaks:\n" << lines << driver->Summary();
     }
 
     // Plays until `done` holds or the game clock reaches `limit`; false when it never held.
@@ -76,6 +94,8 @@ protected:
     TempDir dir{"whole"};
     std::unique_ptr<GameSession> session;
     std::unique_ptr<AutoplayDriver> driver;
+    std::unique_ptr<RunWatcher> watch;
+    int sceneFrames = 0;
 };
 
 TEST_F(WholeGame, AFreshSaveBuysTheFirstBlockInSaleOrderOnceItsPriceIsInHand) {
@@ -97,6 +117,7 @@ TEST_F(WholeGame, AFreshSaveBuysTheFirstBlockInSaleOrderOnceItsPriceIsInHand) {
     // The tutorial's first loop is done on the way.
     EXPECT_GE(tally.tutorialStep, 5) << driver->Summary();
     EXPECT_FALSE(driver->ProgressStopped()) << driver->Summary();
+    ExpectWatchHeld();
 }
 
 TEST_F(WholeGame, WithCoinsInHandTheTutorialEndsThroughTheShopAndTheBlueConvertor) {
@@ -156,6 +177,10 @@ TEST_F(WholeGame, WithCoinsInHandTheTutorialEndsThroughTheShopAndTheBlueConverto
     EXPECT_NE(summary.find("\"blocks\":{\"" + tally.blocks.front().id + "\":"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"helpers_hired\":"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"tutorial_end_s\":"), std::string::npos) << summary;
+    ExpectWatchHeld();
+    // The watcher's books agree with the bot's.
+    EXPECT_EQ(watch->Coins(), stats.coins);
+    EXPECT_EQ(watch->spent, stats.coinsSpent);
 }
 
 } // namespace
