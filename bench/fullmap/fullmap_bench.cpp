@@ -6,7 +6,7 @@
 // SHORELINE_ALLOC_TRACE=FILE keeps the call stacks of the allocations made in timed frames of scale 1.
 #include <benchmark/benchmark.h>
 
-#include "fullmap/AllocationTrace.h"
+#include "fixtures/CountingAllocator.h"
 #include "fullmap/FullMapScene.h"
 #include "platform/tools/FrameProfiler.h"
 
@@ -18,6 +18,9 @@
 
 namespace shoreline::bench {
 namespace {
+
+using test::AllocationTrace;
+using test::g_allocations;
 
 // Three minutes of play: lanes in their lessons, helpers on their jobs, and every customer the beach needs
 // made once and back in the pool at least once, so the timed frames are the steady state.

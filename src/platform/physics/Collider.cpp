@@ -51,10 +51,9 @@ void Collider::Refresh() {
 
 void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(*this); }
 
-// Switched off, a collider lets its Bullet objects go: keeping them for pooled objects (RemoveCollider)
-// broke pooled customers, and is off until that is understood.
+// Switched off, a collider keeps its Bullet objects: a pooled object taken out again only goes back in.
 void Collider::OnDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::Find()) w->ForgetCollider(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveCollider(*this);
 }
 
 void Collider::OnDestroy() {

@@ -70,6 +70,9 @@ int PhysicsWorld::Impl::AddCollider(Collider& c) {
             rec.parked = false;
             rec.alive = true;
             rec.body = -1;
+            // A pool may have renewed the collider's handle while it was parked (Engine::Reinstate); pairs
+            // are keyed by the handle, and an old one resolves to nothing.
+            rec.handle = c.handle();
             MarkColliderDirty(c.m_physicsId);
             return c.m_physicsId;
         }
@@ -148,6 +151,7 @@ int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     if (id >= 0 && bodies[id].alive) return id;
     if (id >= 0 && bodies[id].parked && bodies[id].rb == &rb) {
         bodies[id].parked = false;
+        bodies[id].handle = rb.handle(); // renewed if a pool reinstated the object meanwhile
     } else {
         if (!freeBodies.empty()) {
             id = freeBodies.back();

@@ -18,9 +18,9 @@ btRigidBody* BodyFor(const Rigidbody& rb) {
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
 
-// As for colliders: a switched-off body is let go, not kept (see Collider::OnDisable).
+// As for colliders: a switched-off body is parked with its Bullet body and shapes.
 void Rigidbody::OnDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::Find()) w->ForgetBody(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveBody(*this);
 }
 
 void Rigidbody::OnDestroy() {

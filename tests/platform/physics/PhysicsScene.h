@@ -69,6 +69,12 @@ protected:
         c.isTrigger = trigger;
         return c;
     }
+    SphereCollider& AddSphere(GameObject& go, float radius, bool trigger = false) {
+        auto& c = go.AddComponent<SphereCollider>();
+        c.radius = radius;
+        c.isTrigger = trigger;
+        return c;
+    }
     TriggerRecorder& Record(GameObject& go) {
         auto& r = go.AddComponent<TriggerRecorder>();
         r.log = &log;

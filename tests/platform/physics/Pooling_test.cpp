@@ -106,6 +106,50 @@ TEST_F(PhysicsScene, PooledCompoundComesBackWithItsChildrenWhereTheyAreNow) {
     EXPECT_EQ(hitsAt(-1.f), "Back");
 }
 
+// A customer-like copy (kinematic body with its pickup volume) walks into the player, goes back to its
+// pool, is put back as new by Reinstate (every handle in its tree renewed) and walks in again: the player
+// must meet it exactly as it met a fresh copy, and the world must hold it once.
+TEST_F(PhysicsScene, ReinstatedCopyMeetsThePlayerAsAFreshOneWould) {
+    GameObject& original = Object("Customer", {}, 12);
+    AddBody(original, BodyKind::Kinematic, false);
+    AddSphere(original, 0.9f, true);
+    original.SetActive(false);
+    GameObject& player = Object("Player", {0.f, 0.f, 0.f}, 10);
+    AddBody(player, BodyKind::Kinematic, false);
+    AddBox(player, {0.6f, 1.8f, 0.6f});
+    Record(player);
+
+    GameObject& copy = engine.Instantiate(original, {6.f, 0.f, 0.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    ReinstatePlan plan;
+    for (int use = 0; use < 3; ++use) {
+        SCOPED_TRACE("use " + std::to_string(use));
+        copy.transform().localPosition = {6.f, 0.f, 0.f};
+        copy.SetActive(true);
+        Steps(2);
+        EXPECT_TRUE(Take().empty()) << "still apart";
+        EXPECT_EQ(world().bodyCount(), 2u);
+        copy.transform().localPosition = {0.5f, 0.f, 0.f};
+        Steps(2);
+        EXPECT_EQ(Take(), (std::vector<std::string>{"enter Player Customer Untagged"}));
+        ASSERT_EQ(world().triggerPairCount(), 1u);
+        EXPECT_TRUE(world().AreTriggerPairOverlapping(*player.GetComponent<Collider>(),
+                                                      *copy.GetComponent<Collider>()));
+        copy.transform().localPosition = {6.f, 0.f, 0.f};
+        Steps(2);
+        EXPECT_EQ(Take(), (std::vector<std::string>{"exit Player Customer"}));
+
+        // Back to the pool: it leaves inside the player this time, so the exit comes with the switch-off.
+        copy.transform().localPosition = {0.5f, 0.f, 0.f};
+        Steps(2);
+        Take();
+        copy.SetActive(false);
+        EXPECT_EQ(Take(), (std::vector<std::string>{"exit Player Customer"}));
+        EXPECT_EQ(world().triggerPairCount(), 0u);
+        EXPECT_EQ(world().bodyCount(), 1u);
+        ASSERT_TRUE(engine.Reinstate(copy, original, plan));
+    }
+}
+
 // Two zones over the same three movers: switching one zone off sends exactly one exit per partner, to both
 // sides, at that moment, and leaves the other zone's pairs alone.
 enum class SwitchOff { DisableCollider, DeactivateObject, DestroyObject };
