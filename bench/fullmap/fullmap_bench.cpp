@@ -8,6 +8,7 @@
 
 #include "fixtures/CountingAllocator.h"
 #include "fullmap/FullMapScene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/tools/FrameProfiler.h"
 
 #include <algorithm>
@@ -60,8 +61,9 @@ void BM_FullMapStep(benchmark::State& state) {
     cpu.reserve(kFrames);
     physics.reserve(kFrames);
     nav.reserve(kFrames);
-    long stepAllocations = 0, driverAllocations = 0;
+    long stepAllocations = 0, driverAllocations = 0, framesAllocating = 0;
     double customers = 0, cones = 0, flying = 0, onCounters = 0, working = 0, countersPaying = 0;
+    double broadphasePairs = 0, contactPairs = 0, triggerPairs = 0;
     int samples = 0, fallen = 0;
     for (auto _ : state) {
         const long beforeDriver = g_allocations.load(std::memory_order_relaxed);
@@ -76,6 +78,7 @@ void BM_FullMapStep(benchmark::State& state) {
         AllocationTrace::on = false;
         const long after = g_allocations.load(std::memory_order_relaxed);
         stepAllocations += after - beforeStep;
+        framesAllocating += after != beforeStep;
         driverAllocations += beforeStep - beforeDriver;
         us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         physics.push_back(profiler.last().physics * 1000.0);
@@ -90,6 +93,10 @@ void BM_FullMapStep(benchmark::State& state) {
             onCounters += c.coinsOnCounters;
             working += c.helpersWorking;
             fallen = std::max(fallen, c.conesFallen);
+            const PhysicsWorld& world = scene.engine().GetModule<PhysicsWorld>();
+            broadphasePairs += static_cast<double>(world.broadphasePairCount());
+            contactPairs += static_cast<double>(world.contactPairCount());
+            triggerPairs += static_cast<double>(world.triggerPairCount());
             ++samples;
             state.ResumeTiming();
         }
@@ -104,6 +111,7 @@ void BM_FullMapStep(benchmark::State& state) {
     state.counters["physics_median_us"] = Median(physics);
     state.counters["nav_median_us"] = Median(nav);
     state.counters["allocs_per_frame"] = static_cast<double>(stepAllocations) / frames;
+    state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
     state.counters["driver_allocs_per_frame"] = static_cast<double>(driverAllocations) / frames;
     if (samples > 0) {
         state.counters["customers"] = customers / samples;
@@ -111,6 +119,9 @@ void BM_FullMapStep(benchmark::State& state) {
         state.counters["currency_flying"] = flying / samples;
         state.counters["coins_on_counters"] = onCounters / samples;
         state.counters["helpers_working"] = working / samples;
+        state.counters["broadphase_pairs"] = broadphasePairs / samples;
+        state.counters["contact_pairs"] = contactPairs / samples;
+        state.counters["trigger_pairs"] = triggerPairs / samples;
     }
     state.counters["counters_with_coins"] = countersPaying / frames;
     state.counters["cones_fallen"] = fallen;

@@ -119,6 +119,17 @@ size_t PhysicsWorld::colliderCount() const {
     return n;
 }
 
+size_t PhysicsWorld::broadphasePairCount() const {
+    return static_cast<size_t>(m_impl->world.getPairCache()->getNumOverlappingPairs());
+}
+
+size_t PhysicsWorld::contactPairCount() const {
+    size_t n = 0;
+    for (int i = 0; i < m_impl->dispatcher.getNumManifolds(); ++i)
+        n += m_impl->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+    return n;
+}
+
 size_t PhysicsWorld::bodyCount() const {
     size_t n = 0;
     for (const BodyRecord& b : m_impl->bodies)

@@ -52,6 +52,10 @@ public:
     size_t colliderCount() const;
     size_t bodyCount() const;
     size_t triggerPairCount() const;
+    // Pairs whose boxes overlap in the broad phase and pass the layer filter, and of those the ones that
+    // hold contact points (the narrow phase's work).
+    size_t broadphasePairCount() const;
+    size_t contactPairCount() const;
     // Whether the two colliders are currently inside each other as a trigger pair.
     bool AreTriggerPairOverlapping(const Collider& a, const Collider& b) const;
 
