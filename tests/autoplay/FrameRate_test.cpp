@@ -1,11 +1,13 @@
-// The first loop of the shipped game scene played by the bot at several frame rates, steady and uneven, while
-// the run is recorded as `--record` does: the same game must come out at 1000 FPS as at 20.
+// The shipped game scene played by the bot at several frame rates, steady and uneven, while the run is
+// recorded as `--record` does: the same game must come out at 1000 FPS as at 20.
 #include "autoplay/AutoplayDriver.h"
 #include "autoplay/RunWatcher.h"
 #include "cash/CoinPickup.h"
 #include "core/CurrencyManager.h"
 #include "core/GameSDK.h"
+#include "helpers/HelperManager.h"
 #include "lessons/DrivingLane.h"
+#include "map/MapManager.h"
 #include "platform/app/GameSession.h"
 #include "platform/app/Recorder.h"
 #include "platform/base/Paths.h"
@@ -67,6 +69,9 @@ protected:
             if (session->engine().FindObjectOfType<DrivingLane>()) ++sceneFrames;
         }
         ASSERT_EQ(sceneFrames, 2) << "the game scene did not load";
+    }
+
+    void Watch() {
         ASSERT_TRUE(watch->Attach(*session)) << "the game scene lacks its lane, counter, ledger or cone pool";
     }
 
@@ -104,6 +109,7 @@ private:
 
 TEST_P(FrameRate, TheFirstLoopEarnsTheSameAtAnyFrameRate) {
     ASSERT_NO_FATAL_FAILURE(Boot());
+    ASSERT_NO_FATAL_FAILURE(Watch());
     PlayUntil(75.f);
     ASSERT_NE(CoinPickup::Ledger(), nullptr) << "the scene's hub lost its ledger";
     // At 60 FPS the bot takes the pouch at 4 s and has four lessons paid by 75 s.
@@ -115,6 +121,35 @@ TEST_P(FrameRate, TheFirstLoopEarnsTheSameAtAnyFrameRate) {
     EXPECT_GE(watch->earned, watch->pouchValue + 2 * watch->LanePrice()) << driver->Summary();
     std::printf("%s: pouch %d, lane price %d, %s\n", GetParam().name, watch->pouchValue, watch->LanePrice(),
                 driver->Summary().c_str());
+}
+
+// Every block open and three helpers: helpers fetch cones and lead customers, convertors turn orange cones
+// into blue and yellow ones for their lanes, more counters fill. Over 60 s the counts part with the frame
+// times as paths do (helper fills 4-10, converted cones 6-11, lessons 1-3), so the bars ask that each kind
+// of work happens at every frame rate.
+TEST_P(FrameRate, TheWholeBeachWithHelpersWorksTheSameAtAnyFrameRate) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    MapManager* map = session->engine().FindObjectOfType<MapManager>();
+    HelperManager* helpers = session->engine().FindObjectOfType<HelperManager>();
+    ASSERT_TRUE(map && helpers);
+    map->DebugUnlockAllSurface();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(helpers->DebugHireNextHelper()) << "helper " << i + 1;
+    // Watched from here: the blocks opened without a price paid.
+    ASSERT_NO_FATAL_FAILURE(Watch());
+    const float from = Time::time();
+    PlayUntil(from + 60.f);
+    int converted = 0;
+    for (DrivingLane* lane : session->engine().FindObjectsOfType<DrivingLane>())
+        if (lane->GetDrivingLaneType() != DrivingLaneType::NORMAL) converted += lane->ConesAddedInLane();
+    EXPECT_TRUE(watch->breaks.empty()) << Join(watch->breaks);
+    EXPECT_EQ(watch->helpersStuck, 0);
+    EXPECT_GE(watch->helperFills, 2) << driver->Summary();
+    EXPECT_GE(converted, 3) << driver->Summary();
+    EXPECT_GE(watch->lessons, 1) << driver->Summary();
+    std::printf("%s: %d helper fills of %d, %d converted cones on lanes, %d lessons, %d paid, earned %d\n",
+                GetParam().name, watch->helperFills, watch->fills, converted, watch->lessons, watch->paid,
+                watch->earned);
 }
 
 INSTANTIATE_TEST_SUITE_P(
