@@ -32,6 +32,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -224,8 +225,34 @@ void TimeFrames(benchmark::State& state, FullMapWindow& w) {
     // The work of every thread (the driver rasterises on one per core): steadier than wall time
     // on a machine that others load.
     state.counters["cpu_median_ms"] = quantile(cpu, 0.5);
-    // Screens' worth of fragments each pass wrote, over a few frames measured apart.
+    // Where the milliseconds go: each pass waited for on its own (this serialises the frame, so the
+    // parts add up to more than the frame above), median of a few frames.
     RenderSettings& settings = w.renderer().settings;
+    settings.timePasses = true;
+    std::vector<RenderStats> passes;
+    for (int i = 0; i < 40; ++i) {
+        w.Frame();
+        passes.push_back(w.renderer().stats());
+    }
+    settings.timePasses = false;
+    auto pass = [&](const char* name, float RenderStats::PassTimes::*slot) {
+        std::vector<float> wallTimes, cpuTimes;
+        for (const RenderStats& p : passes) {
+            wallTimes.push_back(p.wallMs.*slot);
+            cpuTimes.push_back(p.cpuMs.*slot);
+        }
+        state.counters[std::string("pass_") + name + "_ms"] = quantile(wallTimes, 0.5);
+        state.counters[std::string("pass_") + name + "_cpu_ms"] = quantile(cpuTimes, 0.5);
+    };
+    pass("collect", &RenderStats::PassTimes::collect);
+    pass("shadow", &RenderStats::PassTimes::shadow);
+    pass("lit", &RenderStats::PassTimes::lit);
+    pass("sea", &RenderStats::PassTimes::sea);
+    pass("sky", &RenderStats::PassTimes::sky);
+    pass("effects", &RenderStats::PassTimes::effects);
+    pass("ui", &RenderStats::PassTimes::ui);
+    state.counters["depth_bits"] = w.renderer().depthBits();
+    // Screens' worth of fragments each pass wrote, over a few frames measured apart.
     settings.measureOverdraw = true;
     w.Frame();
     const RenderStats& counted = w.renderer().stats();

@@ -60,9 +60,19 @@ struct RenderSettings {
     // the camera follows the player; each step redraws it once.
     float shadowSnapStep = 4.f;
 
+    // Solids at least this big (bounding radius, metres) are receivers like the sand and the block
+    // plots: drawn after everything that stands on them, so the depth test rejects their hidden
+    // pixels before they are shaded, and pushed back by this many depth units (glPolygonOffset)
+    // so paint lying a few millimetres above them wins where the depths round alike.
+    float lateReceiverRadius = 8.f;
+    float lateReceiverOffsetUnits = 2.f;
+
     // Counts the fragments each pass writes (occlusion queries read back at once: a stall, for
     // benchmarks and tests only). RenderStats then holds them.
     bool measureOverdraw = false;
+    // Waits for the driver around every pass and fills RenderStats' pass times (benchmarks only:
+    // it serialises the frame).
+    bool timePasses = false;
 };
 
 } // namespace shoreline

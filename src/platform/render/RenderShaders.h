@@ -172,11 +172,12 @@ uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
+uniform float uFadeFrom;   // below this slope only the horizon colour shows
 out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    float t = smoothstep(-0.02, 0.35, dir.y);
+    float t = smoothstep(uFadeFrom, 0.35, dir.y);
     fragColor = vec4(mix(uSkyHorizon, uSkyTop, t), 1.0);
 }
 )";

@@ -25,7 +25,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 
 namespace shoreline {
@@ -39,6 +41,9 @@ constexpr int kSeaBlocks = 8;
 constexpr int kSeaBlockCells = kSeaCells / kSeaBlocks;
 // Highest crest above the sea level: the sum of the wave amplitudes in the sea shader.
 constexpr float kSeaWaveHeight = 0.36f;
+// Rays of the view at or below this slope (y of the unit direction) see the sky's horizon colour,
+// which is also the colour the frame is cleared to.
+constexpr float kSkyFadeFrom = -0.02f;
 // Planes are ground and signs' backs: drawn after everything that may cover them, never cast.
 constexpr MeshShape kDrawOrder[kShapeCount] = {MeshShape::Box,     MeshShape::Cylinder, MeshShape::Cone,
                                                MeshShape::Capsule, MeshShape::Sphere,   MeshShape::Plane};
@@ -48,6 +53,13 @@ struct Instance {
     glm::vec4 color;
 };
 static_assert(sizeof(Instance) == 64);
+
+// A visible instance and its place in the near-to-far order.
+struct Sorted {
+    float distance;
+    Instance instance;
+    bool operator<(const Sorted& other) const { return distance < other.distance; }
+};
 
 struct ParticleInstance {
     glm::vec4 positionSize;
@@ -132,6 +144,83 @@ private:
     long& m_out;
 };
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Adds the wall and CPU time of one pass to its slots when timing is on: the driver finishes what
+// came before, then this pass.
+class PassTime {
+public:
+    PassTime(RenderStats& stats, bool on, float RenderStats::PassTimes::*slot)
+        : m_stats(stats), m_on(on), m_slot(slot) {
+        if (!m_on) return;
+        glFinish();
+        m_start = std::chrono::steady_clock::now();
+        m_cpu = ProcessCpuMs();
+    }
+    ~PassTime() {
+        if (!m_on) return;
+        glFinish();
+        m_stats.wallMs.*m_slot +=
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+        m_stats.cpuMs.*m_slot += float(ProcessCpuMs() - m_cpu);
+    }
+    PassTime(const PassTime&) = delete;
+    PassTime& operator=(const PassTime&) = delete;
+
+private:
+    RenderStats& m_stats;
+    bool m_on;
+    float RenderStats::PassTimes::*m_slot;
+    std::chrono::steady_clock::time_point m_start;
+    double m_cpu = 0.0;
+};
+
+// The view's four corner rays, from the near plane to the far plane.
+struct CornerRays {
+    glm::vec3 from[4], to[4];
+    explicit CornerRays(const glm::mat4& viewProj) {
+        const glm::mat4 inverse = glm::inverse(viewProj);
+        const glm::vec2 corners[4] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+        for (int i = 0; i < 4; ++i) {
+            const glm::vec4 a = inverse * glm::vec4(corners[i], -1.f, 1.f);
+            const glm::vec4 b = inverse * glm::vec4(corners[i], 1.f, 1.f);
+            from[i] = glm::vec3(a) / a.w;
+            to[i] = glm::vec3(b) / b.w;
+        }
+    }
+};
+
+// True when the sky pass would only repeat the clear colour: every ray of the view slopes down at
+// least to where the gradient starts. The rays allowed form a convex cone, so the corners decide.
+bool SkyHidden(const CornerRays& rays, const glm::vec3& eye) {
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 dir = rays.to[i] - eye;
+        if (dir.y > kSkyFadeFrom * glm::length(dir)) return false;
+    }
+    return true;
+}
+
+// True when the top face of the unit box under `boxToWorld` covers the whole view above `height`:
+// each corner ray meets it, inside its edges, before the far plane and no lower than that height.
+// The face and the view's footprint on its plane are convex, so the corners decide.
+bool TopCoversView(const glm::mat4& boxToWorld, const CornerRays& rays, float height) {
+    const glm::mat4 toBox = glm::inverse(boxToWorld);
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 a = glm::vec3(toBox * glm::vec4(rays.from[i], 1.f));
+        const glm::vec3 b = glm::vec3(toBox * glm::vec4(rays.to[i], 1.f));
+        if (a.y <= 0.5f || b.y >= 0.5f) return false;
+        const float t = (0.5f - a.y) / (b.y - a.y);
+        const glm::vec3 hit = a + (b - a) * t;
+        if (std::abs(hit.x) > 0.5f || std::abs(hit.z) > 0.5f) return false;
+        if (glm::mix(rays.from[i].y, rays.to[i].y, t) < height) return false;
+    }
+    return true;
+}
+
 void SetInstanceAttribs(GLintptr offset) {
     for (int i = 0; i < 4; ++i) {
         glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -146,6 +235,7 @@ struct Renderer::Impl {
     bool failed = false;
     std::string error;
     RenderStats stats;
+    int depthBits = 0;
 
     GlProgram shadow, sea, sky, particle, line;
     // The lit programs by shadow lookup (none, one tap, four taps) and by solid or plane, built on
@@ -174,7 +264,10 @@ struct Renderer::Impl {
 
     GLuint fragmentQuery = 0;
 
-    std::vector<Instance> visible[kShapeCount];
+    // Seen this frame: most instances near to far, so the depth test rejects what they hide before
+    // it is shaded; big receivers (the sand, the block plots) after everything else.
+    std::vector<Sorted> visible[kShapeCount];
+    std::vector<Sorted> late[kShapeCount];
     std::vector<Instance> casters[kShapeCount];
     std::vector<Instance> stillCasters[kShapeCount];
     std::vector<MeshRenderer*> stillOwners;
@@ -184,7 +277,7 @@ struct Renderer::Impl {
 
     // Where each shape's lists start in this frame's instance buffer.
     struct Offsets {
-        size_t visible[kShapeCount], casters[kShapeCount], still[kShapeCount];
+        size_t visible[kShapeCount], late[kShapeCount], casters[kShapeCount], still[kShapeCount];
     };
 
     bool Build(const RenderSettings& settings);
@@ -195,7 +288,8 @@ struct Renderer::Impl {
     glm::mat4 LightViewProj(const RenderSettings& settings, const RenderView& view);
     // Sorts meshes into the view's and the light's lists; rebuild turns true when the cached map
     // of still casters no longer matches them.
-    void Collect(const Frustum& view, const Frustum* light, const RenderSettings& settings, bool& rebuild);
+    void Collect(const RenderView& eye, const Frustum& view, const Frustum* light,
+                 const RenderSettings& settings, bool& rebuild);
     // Hands the cached map a new generation when it is redrawn this frame.
     void UpdateShadowCache(RenderWorld* world, bool useCache, bool rebuild, const glm::mat4& lightViewProj);
     // One upload for every pass of the frame; true when moving casters are drawn over the cache.
@@ -225,6 +319,7 @@ void Renderer::FinishGpu() {
 }
 const std::string& Renderer::lastError() const { return m_impl->error; }
 const RenderStats& Renderer::stats() const { return m_impl->stats; }
+int Renderer::depthBits() const { return m_impl->depthBits; }
 
 void Renderer::AddLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color) {
     m_impl->lines.push_back({a, color});
@@ -367,6 +462,14 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
     glBindVertexArray(0);
 
     if (settings.shadows) EnsureShadowMap(settings.shadowMapSize);
+    // Ground paint lies millimetres above the sand: fewer than 24 bits and it z-fights.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &bits);
+    depthBits = bits;
+    if (depthBits < 24)
+        Log::Warn("Renderer: the window's depth buffer has " + std::to_string(bits) + " bits");
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         error = "GL error " + std::to_string(err) + " while creating the renderer's objects";
@@ -439,10 +542,11 @@ void Renderer::Impl::Release() {
     instanceCapacity = particleCapacity = lineCapacity = 0;
 }
 
-void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, const RenderSettings& settings,
-                             bool& rebuild) {
+void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const Frustum* light,
+                             const RenderSettings& settings, bool& rebuild) {
     for (int i = 0; i < kShapeCount; ++i) {
         visible[i].clear();
+        late[i].clear();
         casters[i].clear();
         stillCasters[i].clear();
     }
@@ -481,7 +585,12 @@ void Renderer::Impl::Collect(const Frustum& view, const Frustum* light, const Re
         }
         const glm::mat4 t = glm::transpose(m);
         const Instance inst{t[0], t[1], t[2], mr->color};
-        if (seen) visible[shape].push_back(inst);
+        if (seen) {
+            // Ordered by the sphere's far side: a receiver as big as the beach goes behind all on it.
+            const float distance = glm::distance(centre, eye.position) + radius;
+            const bool big = radius >= settings.lateReceiverRadius && mr->shape != MeshShape::Plane;
+            (big ? late : visible)[shape].push_back({distance, inst});
+        }
         if (settled) {
             stillCasters[shape].push_back(inst);
             stillOwners.push_back(mr);
@@ -564,14 +673,18 @@ bool Renderer::Impl::UploadInstances(Offsets& at) {
     upload.clear();
     bool moving = false;
     for (int i = 0; i < kShapeCount; ++i) {
-        at.visible[i] = upload.size();
-        upload.insert(upload.end(), visible[i].begin(), visible[i].end());
+        for (auto* list : {&visible[i], &late[i]}) {
+            std::sort(list->begin(), list->end());
+            (list == &visible[i] ? at.visible : at.late)[i] = upload.size();
+            for (const Sorted& s : *list)
+                upload.push_back(s.instance);
+        }
         at.casters[i] = upload.size();
         upload.insert(upload.end(), casters[i].begin(), casters[i].end());
         at.still[i] = upload.size();
         if (stats.shadowCacheRebuilt)
             upload.insert(upload.end(), stillCasters[i].begin(), stillCasters[i].end());
-        stats.meshInstances += int(visible[i].size());
+        stats.meshInstances += int(visible[i].size() + late[i].size());
         moving = moving || !casters[i].empty();
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -639,28 +752,49 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, taps ? shadowMap : 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    auto draw = [&](int i, const std::vector<Sorted>& list, size_t first, long& fragments) {
+        if (list.empty()) return;
+        FragmentCount count(fragmentQuery, settings.measureOverdraw, fragments);
+        glBindVertexArray(meshes[i].vao);
+        SetInstanceAttribs(GLintptr(first * sizeof(Instance)));
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(list.size()));
+        ++stats.drawCalls;
+    };
     for (MeshShape shape : kDrawOrder) {
         const int i = static_cast<int>(shape);
-        if (visible[i].empty()) continue;
         const bool isPlane = shape == MeshShape::Plane;
         // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
         if (isPlane) {
             glDisable(GL_CULL_FACE);
             plane->Use();
         }
-        FragmentCount count(fragmentQuery, settings.measureOverdraw,
-                            isPlane ? stats.groundFragments : stats.solidFragments);
-        glBindVertexArray(meshes[i].vao);
-        SetInstanceAttribs(GLintptr(at.visible[i] * sizeof(Instance)));
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[i].vertexCount, GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(visible[i].size()));
-        ++stats.drawCalls;
+        draw(i, visible[i], at.visible[i], isPlane ? stats.groundFragments : stats.solidFragments);
     }
     glEnable(GL_CULL_FACE);
+    // The big receivers last, pushed back a hair so the paint and plates lying on them win ties.
+    solid->Use();
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0.f, settings.lateReceiverOffsetUnits);
+    for (MeshShape shape : kDrawOrder)
+        draw(static_cast<int>(shape), late[static_cast<int>(shape)], at.late[static_cast<int>(shape)],
+             stats.solidFragments);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& view,
                              const glm::mat4& viewProj, const Frustum& frustum) {
+    // Looking down on the beach the sand hides all the water: its every wave would only be
+    // vertex work and depth tests.
+    const CornerRays rays(viewProj);
+    for (const Sorted& big : late[static_cast<int>(MeshShape::Box)]) {
+        const Instance& i = big.instance;
+        const glm::mat4 boxToWorld = glm::transpose(glm::mat4(i.row0, i.row1, i.row2, glm::vec4(0, 0, 0, 1)));
+        if (TopCoversView(boxToWorld, rays, settings.seaLevel + kSeaWaveHeight)) {
+            stats.seaHidden = true;
+            return;
+        }
+    }
     const float cell = settings.seaSize / float(kSeaCells);
     const glm::vec3 centre{std::round(view.position.x / cell) * cell, settings.seaLevel,
                            std::round(view.position.z / cell) * cell};
@@ -711,12 +845,17 @@ void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& v
 
 void Renderer::Impl::SkyPass(const RenderSettings& settings, const RenderView& view,
                              const glm::mat4& viewProj) {
+    if (SkyHidden(CornerRays(viewProj), view.position)) {
+        stats.skyHidden = true;
+        return;
+    }
     // Last among the opaque passes: only pixels nothing else covered remain at depth 1.
     sky.Use();
     sky.Set("uInvViewProj", glm::inverse(viewProj));
     sky.Set("uCameraPos", view.position);
     sky.Set("uSkyTop", settings.skyTop);
     sky.Set("uSkyHorizon", settings.skyHorizon);
+    sky.Set("uFadeFrom", kSkyFadeFrom);
     FragmentCount count(fragmentQuery, settings.measureOverdraw, stats.skyFragments);
     glDepthMask(GL_FALSE);
     // Its corners wind against the mirrored view's front faces: with culling on it never showed.
@@ -781,10 +920,15 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     RenderWorld* world = RenderWorld::Find();
     const bool useCache = settings.shadows && settings.shadowCache && world;
     bool rebuild = useCache && (!cacheValid || lightViewProj != cacheLight || world->shadowCacheStale);
-    Collect(viewFrustum, settings.shadows ? &lightFrustum : nullptr, settings, rebuild);
-    UpdateShadowCache(world, useCache, rebuild, lightViewProj);
+    const bool timed = settings.timePasses;
     Offsets at{};
-    const bool moving = UploadInstances(at);
+    bool moving = false;
+    {
+        PassTime timing(stats, timed, &RenderStats::PassTimes::collect);
+        Collect(view, viewFrustum, settings.shadows ? &lightFrustum : nullptr, settings, rebuild);
+        UpdateShadowCache(world, useCache, rebuild, lightViewProj);
+        moving = UploadInstances(at);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -792,18 +936,34 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    const GLuint shadowMap = settings.shadows ? ShadowPass(settings, lightViewProj, at, moving, useCache) : 0;
+    GLuint shadowMap = 0;
+    if (settings.shadows) {
+        PassTime timing(stats, timed, &RenderStats::PassTimes::shadow);
+        shadowMap = ShadowPass(settings, lightViewProj, at, moving, useCache);
+    }
 
     // The camera's view mirrors Z (the world is left-handed), so outside faces wind clockwise.
     glFrontFace(GL_CW);
     glViewport(0, 0, std::max(Screen::width(), 1), std::max(Screen::height(), 1));
     glClearColor(settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    LitPass(settings, view, viewProj, lightViewProj, shadowMap, at);
-    if (settings.sea) SeaPass(settings, view, viewProj, viewFrustum);
-    SkyPass(settings, view, viewProj);
-    ParticlePass(view, viewProj, viewFrustum, world);
-    LinePass(viewProj);
+    {
+        PassTime timing(stats, timed, &RenderStats::PassTimes::lit);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        LitPass(settings, view, viewProj, lightViewProj, shadowMap, at);
+    }
+    if (settings.sea) {
+        PassTime timing(stats, timed, &RenderStats::PassTimes::sea);
+        SeaPass(settings, view, viewProj, viewFrustum);
+    }
+    {
+        PassTime timing(stats, timed, &RenderStats::PassTimes::sky);
+        SkyPass(settings, view, viewProj);
+    }
+    {
+        PassTime timing(stats, timed, &RenderStats::PassTimes::effects);
+        ParticlePass(view, viewProj, viewFrustum, world);
+        LinePass(viewProj);
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -841,6 +1001,7 @@ void Renderer::Step(FramePhase phase, float) {
     }
 
     if (imgui) {
+        PassTime timing(impl.stats, settings.timePasses, &RenderStats::PassTimes::ui);
         for (auto& layer : m_layers)
             layer();
         ImGui::Render();

@@ -22,12 +22,29 @@ struct RenderStats {
     bool shadowCacheRebuilt = false;
     int culled = 0; // outside both the view and the shadow volume
     int particles = 0;
+    // Passes left out because nothing of them could show: the sand covers the whole view, or
+    // every ray of the view looks below the sky's gradient.
+    bool seaHidden = false;
+    bool skyHidden = false;
     // Fragments that passed the depth test in each pass, with RenderSettings::measureOverdraw on
     // (0 otherwise): divided by the screen's pixels they say how often each pass covers it.
     long solidFragments = 0;
     long groundFragments = 0; // planes: the sand, lanes, markings
     long seaFragments = 0;
     long skyFragments = 0;
+    // With RenderSettings::timePasses on, the time of each pass with the driver waited for before
+    // and after it: wall time, and CPU time of every thread of the process (the driver rasterises
+    // on one thread per core, so on a loaded machine this is the steadier figure).
+    struct PassTimes {
+        float collect = 0.f; // sorting meshes into the lists and uploading them
+        float shadow = 0.f;
+        float lit = 0.f;
+        float sea = 0.f;
+        float sky = 0.f;
+        float effects = 0.f; // particles and debug lines
+        float ui = 0.f;
+    };
+    PassTimes wallMs, cpuMs;
 };
 
 class Renderer : public EngineModule {
@@ -52,6 +69,8 @@ public:
     void FinishGpu();
     const std::string& lastError() const;
     const RenderStats& stats() const;
+    // Bits of the window's depth buffer, read once the GL objects are built (0 before).
+    int depthBits() const;
 
     // World-space debug lines for this frame only (navigation, colliders, paths).
     void AddLine(const glm::vec3& a, const glm::vec3& b, const glm::vec4& color);
