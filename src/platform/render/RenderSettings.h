@@ -27,8 +27,8 @@ struct RenderSettings {
     // Off: no shadow pass, and the lit programs are built without any shadow lookup, so a frame
     // costs what its pixels cost unshadowed.
     bool shadows = true;
-    // Four linear-compare taps on a rotated grid (a soft edge about three texels wide); off, one tap
-    // (a one-texel edge) at about a quarter of the sampling cost per pixel.
+    // Three linear-compare taps on a triangle (a soft edge about three texels wide); off, one tap
+    // (a one-texel edge) at about half the sampling cost per pixel.
     bool softShadows = true;
     // Share of the sunlight that still reaches a shadowed face.
     float shadowLightLeft = 0.35f;
@@ -62,9 +62,11 @@ struct RenderSettings {
 
     // Solids at least this big (bounding radius, metres) are receivers like the sand and the block
     // plots: drawn after everything that stands on them, so the depth test rejects their hidden
-    // pixels before they are shaded, and pushed back by this many depth units (glPolygonOffset)
-    // so paint lying a few millimetres above them wins where the depths round alike.
+    // pixels before they are shaded, and pushed back (glPolygonOffset: by this share of their depth
+    // slope and this many depth units) so paint lying a few millimetres above them wins where far
+    // away and at a grazing angle the depths round alike.
     float lateReceiverRadius = 8.f;
+    float lateReceiverOffsetFactor = 1.f;
     float lateReceiverOffsetUnits = 2.f;
 
     // Counts the fragments each pass writes (occlusion queries read back at once: a stall, for

@@ -70,15 +70,15 @@ float Shadow(float ndl) {
     vec3 p = vLight;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float z = p.z - mix(uShadowBias.y, uShadowBias.x, ndl);
-#if SHADOW_TAPS == 4
-    // Four linear-compare taps on a rotated grid: a soft edge about three texels wide instead of
-    // the dotted stair of one nearest tap.
+#if SHADOW_TAPS == 3
+    // Three linear-compare taps on a triangle a texel and a bit wide: a soft edge about three
+    // texels wide instead of the dotted stair of one nearest tap. (Software GL pays far more
+    // than a third again for a fourth tap.)
     vec2 t = 1.0 / vec2(textureSize(uShadow, 0));
-    float s = texture(uShadow, vec3(p.xy + vec2(-1.5, 0.5) * t, z)) +
-              texture(uShadow, vec3(p.xy + vec2(0.5, 1.5) * t, z)) +
-              texture(uShadow, vec3(p.xy + vec2(1.5, -0.5) * t, z)) +
-              texture(uShadow, vec3(p.xy + vec2(-0.5, -1.5) * t, z));
-    return mix(uShadowLightLeft, 1.0, s * 0.25);
+    float s = texture(uShadow, vec3(p.xy + vec2(0.0, 1.2) * t, z)) +
+              texture(uShadow, vec3(p.xy + vec2(1.04, -0.6) * t, z)) +
+              texture(uShadow, vec3(p.xy + vec2(-1.04, -0.6) * t, z));
+    return mix(uShadowLightLeft, 1.0, s * (1.0 / 3.0));
 #else
     // One linear-compare tap: 2x2 percentage-closer filtering, a one-texel soft edge.
     return mix(uShadowLightLeft, 1.0, texture(uShadow, vec3(p.xy, z)));
@@ -103,7 +103,7 @@ void main() {
 )";
 
 // The lit programs are put together on first use: version line, "#define PLANE" for planes, the
-// SHADOW_TAPS count (0, 1 or 4), these.
+// SHADOW_TAPS count (0, 1 or 3), these.
 inline constexpr const char* kInstanceAttribs = SHORELINE_INSTANCE_ATTRIBS;
 
 inline constexpr const char* kShadowVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(

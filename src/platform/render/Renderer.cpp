@@ -238,7 +238,7 @@ struct Renderer::Impl {
     int depthBits = 0;
 
     GlProgram shadow, sea, sky, particle, line;
-    // The lit programs by shadow lookup (none, one tap, four taps) and by solid or plane, built on
+    // The lit programs by shadow lookup (none, one tap, three taps) and by solid or plane, built on
     // first use: a frame pays only for the lookups its settings ask for.
     GlProgram litPrograms[3][2];
     bool litFailed[3][2] = {};
@@ -349,9 +349,9 @@ void Renderer::ReleaseGpu() {
 
 namespace {
 int ShadowTaps(const RenderSettings& settings) {
-    return !settings.shadows ? 0 : settings.softShadows ? 4 : 1;
+    return !settings.shadows ? 0 : settings.softShadows ? 3 : 1;
 }
-int TapsSlot(int taps) { return taps >= 4 ? 2 : taps; }
+int TapsSlot(int taps) { return taps >= 3 ? 2 : taps; }
 } // namespace
 
 GlProgram* Renderer::Impl::Lit(int taps, bool plane) {
@@ -360,7 +360,7 @@ GlProgram* Renderer::Impl::Lit(int taps, bool plane) {
     if (program.id()) return &program;
     if (litFailed[slot][plane ? 1 : 0]) return nullptr;
     const std::string head = std::string("#version 330 core\n") + (plane ? "#define PLANE\n" : "") +
-                             "#define SHADOW_TAPS " + std::to_string(slot == 2 ? 4 : slot) + "\n";
+                             "#define SHADOW_TAPS " + std::to_string(slot == 2 ? 3 : slot) + "\n";
     const std::string vs = head + shaders::kInstanceAttribs + shaders::kLitVertexBody;
     const std::string fs = head + shaders::kLitFragmentBody;
     if (!program.Build(plane ? "plane" : "lit", vs.c_str(), fs.c_str())) {
@@ -775,7 +775,7 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
     // The big receivers last, pushed back a hair so the paint and plates lying on them win ties.
     solid->Use();
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(0.f, settings.lateReceiverOffsetUnits);
+    glPolygonOffset(settings.lateReceiverOffsetFactor, settings.lateReceiverOffsetUnits);
     for (MeshShape shape : kDrawOrder)
         draw(static_cast<int>(shape), late[static_cast<int>(shape)], at.late[static_cast<int>(shape)],
              stats.solidFragments);

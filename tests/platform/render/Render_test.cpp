@@ -426,6 +426,123 @@ TEST_F(RenderTest, FragmentCountsCoverTheScreen) {
     EXPECT_EQ(renderer.stats().groundFragments, 0) << "nothing is counted unless asked";
 }
 
+// Lane paint lies 4 mm above the sand. A 24-bit depth buffer tells the two apart from the game
+// camera's distance whatever their draw order; 16 bits would round them alike and the sand drawn
+// after the paint would cover it.
+TEST_F(RenderTest, PaintMillimetresAboveTheGroundShowsWhateverTheDrawOrder) {
+    EXPECT_GE(engine.GetModule<Renderer>().depthBits(), 24);
+    const glm::vec4 asphalt{0.2f, 0.2f, 0.22f, 1.f};
+    engine.BeginBatch();
+    Mesh("Paint", MeshShape::Plane, {0.f, 0.004f, 0.f}, {8.f, 1.f, 8.f}, asphalt);
+    Mesh("Sand", MeshShape::Plane, {0.f, 0.f, 0.f}, {60.f, 1.f, 60.f}, kSand);
+    GameObject& cam = engine.CreateGameObject("Main Camera");
+    cam.tag = "MainCamera";
+    camera = &cam.AddComponent<Camera>();
+    cam.transform().localPosition = {0.f, 16.f, -13.f}; // about 20 m away, 50 degrees down
+    cam.transform().LookAt({0.f, 0.f, 0.f});
+    engine.EndBatch();
+    Frame();
+    const Picture pic = Shoot("paint-on-sand.png");
+    for (glm::vec3 at : {glm::vec3(0.f), glm::vec3(-3.f, 0.f, 3.f), glm::vec3(3.f, 0.f, -3.f)}) {
+        const Pixel p = AtWorld(pic, at);
+        EXPECT_LT(p.Brightness(), 300) << "asphalt, not sand, at " << at.x << "," << at.z << ": " << p;
+    }
+    EXPECT_GT(AtWorld(pic, {6.f, 0.f, 0.f}).Brightness(), 450) << "sand beside the paint";
+}
+
+// The beach's ground is one big box with paint, plates and props on it. Drawn after them, the
+// box's hidden pixels fail the depth test before they are shaded: a view filled by the ground
+// shades each pixel about once, and the paint 4 mm above it stays on top from near and from far.
+TEST_F(RenderTest, BigGroundIsDrawnAfterWhatStandsOnIt) {
+    struct Case {
+        const char* name;
+        glm::vec3 camera;
+        float paintSize;
+    };
+    const Case cases[] = {{"game camera", {0.f, 16.f, -13.f}, 6.f}, {"far away", {0.f, 30.f, -110.f}, 16.f}};
+    const glm::vec4 asphalt{0.2f, 0.2f, 0.22f, 1.f};
+    engine.BeginBatch();
+    Mesh("Sand", MeshShape::Box, {0.f, -0.5f, 0.f}, {800.f, 1.f, 800.f}, kSand);
+    GameObject& paint = Mesh("Paint", MeshShape::Plane, {0.f, 0.004f, 0.f}, glm::vec3(1.f), asphalt);
+    GameObject& plate = Mesh("Plate", MeshShape::Box, {0.f, 0.01f, 0.f}, glm::vec3(1.f), asphalt);
+    for (int i = 0; i < 12; ++i)
+        Mesh("Cone", MeshShape::Cone, {-6.f + float(i), 0.5f, -5.f}, {0.6f, 1.f, 0.6f}, kRed);
+    GameObject& cam = engine.CreateGameObject("Main Camera");
+    cam.tag = "MainCamera";
+    camera = &cam.AddComponent<Camera>();
+    engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.measureOverdraw = true;
+    renderer.settings.sea = false;
+    const long screen = long(Screen::width()) * long(Screen::height());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float half = c.paintSize * 0.5f, gap = c.paintSize * 0.2f;
+        paint.transform().localPosition = {-half - gap, 0.004f, 0.f};
+        paint.GetComponent<MeshRenderer>()->size = {c.paintSize, 1.f, c.paintSize};
+        plate.transform().localPosition = {half + gap, 0.01f, 0.f};
+        plate.GetComponent<MeshRenderer>()->size = {c.paintSize, 0.02f, c.paintSize};
+        cam.transform().localPosition = c.camera;
+        cam.transform().LookAt({0.f, 0.f, 0.f});
+        Frame();
+        const Picture pic = Shoot("ground-last.png");
+        const RenderStats& s = renderer.stats();
+        EXPECT_LE(s.solidFragments + s.groundFragments, screen * 102 / 100) << "each pixel shaded about once";
+        for (float x : {-half - gap, half + gap})
+            for (float z : {-half * 0.6f, 0.f, half * 0.6f})
+                EXPECT_LT(AtWorld(pic, {x, 0.f, z}).Brightness(), 300)
+                    << "paint or plate at " << x << "," << z;
+        EXPECT_GT(AtWorld(pic, {0.f, 0.f, half}).Brightness(), 450) << "sand between them";
+        const Pixel cone = AtWorld(pic, {-2.f, 0.4f, -5.f});
+        if (&c == &cases[0]) {
+            EXPECT_GT(cone.r, cone.g * 2) << "a red cone in front of the sand: " << cone;
+        }
+    }
+    renderer.settings.measureOverdraw = false;
+}
+
+// The sea and the sky are left out only where nothing of them could show: when the ground's top
+// covers the whole view, and when every ray of the view looks below the sky's gradient.
+TEST_F(RenderTest, SeaAndSkyAreLeftOutOnlyWhenHidden) {
+    struct Case {
+        const char* name;
+        glm::vec3 camera, lookAt;
+        bool seaHidden, skyHidden;
+    };
+    const Case cases[] = {
+        {"down on the sand", {0.f, 16.f, -13.f}, {0.f, 0.f, 0.f}, true, true},
+        {"down past the sand's edge", {40.f, 16.f, -13.f}, {52.f, 0.f, 0.f}, false, true},
+        {"at the horizon", {0.f, 3.f, -13.f}, {0.f, 3.f, 20.f}, false, false},
+    };
+    engine.BeginBatch();
+    Mesh("Sand", MeshShape::Box, {0.f, -0.5f, 0.f}, {100.f, 1.f, 100.f}, kSand);
+    GameObject& cam = engine.CreateGameObject("Main Camera");
+    cam.tag = "MainCamera";
+    camera = &cam.AddComponent<Camera>();
+    engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.measureOverdraw = true;
+    const long screen = long(Screen::width()) * long(Screen::height());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cam.transform().localPosition = c.camera;
+        cam.transform().LookAt(c.lookAt);
+        Frame();
+        const RenderStats& s = renderer.stats();
+        EXPECT_EQ(s.seaHidden, c.seaHidden);
+        EXPECT_EQ(s.skyHidden, c.skyHidden);
+        if (c.seaHidden) {
+            EXPECT_GE(s.solidFragments, screen) << "the sand alone fills the view";
+        } else {
+            EXPECT_GT(s.seaFragments, 0) << "the sea shows";
+        }
+        if (!c.skyHidden) {
+            EXPECT_GT(s.skyFragments, 0) << "the sky shows";
+        }
+    }
+    renderer.settings.measureOverdraw = false;
+}
+
 TEST_F(RenderTest, PauseStopsGameTimeAndRestoresTheScale) {
     BuildBeach();
     Time::timeScale = 0.75f;
