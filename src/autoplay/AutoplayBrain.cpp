@@ -85,15 +85,6 @@ int CustomerRoom(const Obs& obs) {
     return room;
 }
 
-// Learners trailing the player and a queue with a seat for them: walking them there comes before any
-// other task, which can take minutes while helpers keep the counters and lanes busy.
-bool LearnersToSeat(const Obs& obs) {
-    if (obs.customersFollowing == 0) return false;
-    for (const Obs::DropPoint& d : obs.dropPoints)
-        if (d.room() > 0) return true;
-    return false;
-}
-
 bool WantsMoreCustomers(const Obs& obs) {
     return obs.customersFollowing < obs.customerCapacity && !obs.waitingCustomers.empty() &&
            CustomerRoom(obs) > obs.customersFollowing;
@@ -282,6 +273,19 @@ const Obs::Convertor* AutoplayBrain::ConvertorToEmpty(const BotObservation& obs)
     });
 }
 
+bool AutoplayBrain::DropPointOpen(const BotObservation& obs, const Obs::DropPoint& d) const {
+    return d.room() > 0 && !IsAside(d.id, 0, obs.time);
+}
+
+// Walking learners to a seat comes before any other task, which can take minutes while helpers keep the
+// counters and lanes busy.
+bool AutoplayBrain::LearnersToSeat(const BotObservation& obs) const {
+    if (obs.customersFollowing == 0) return false;
+    for (const Obs::DropPoint& d : obs.dropPoints)
+        if (DropPointOpen(obs, d)) return true;
+    return false;
+}
+
 bool AutoplayBrain::MarkerToFollow(const BotObservation& obs) const {
     return m_Options.followTutorial && obs.marker.shown && !IsAside(obs.marker.id, 0, obs.time);
 }
@@ -310,6 +314,9 @@ void AutoplayBrain::Review(const BotObservation& obs) {
             SetAside(m_TargetId, 0, obs.time + kMarkerRestSeconds);
             ++m_MarkersLeft;
         }
+        break;
+    case BotState::DropCustomers:
+        if (obs.time - m_DropProgressAt > kDropPatience) SetAside(m_TargetId, 0, obs.time + kDropRestSeconds);
         break;
     case BotState::BuyBlock:
     case BotState::BuyStationZone: {
@@ -352,7 +359,7 @@ bool AutoplayBrain::StillWorthIt(const BotObservation& obs) const {
         return WantsMoreCustomers(obs);
     case BotState::DropCustomers: {
         const Obs::DropPoint* d = ById(obs.dropPoints, m_TargetId);
-        return d && obs.customersFollowing > 0 && d->room() > 0;
+        return d && obs.customersFollowing > 0 && DropPointOpen(obs, *d);
     }
     case BotState::CollectCash: {
         const Obs::Counter* c = ById(obs.counters, m_TargetId);
@@ -444,7 +451,7 @@ void AutoplayBrain::Enter(const BotObservation& obs) {
         const Obs::DropPoint* best = nullptr;
         float bestD = 0.f;
         for (const Obs::DropPoint& d : obs.dropPoints) {
-            if (d.room() == 0) continue;
+            if (!DropPointOpen(obs, d)) continue;
             const float dist = FlatDistance2(d.position, obs.player);
             if (!best || d.queued < best->queued || (d.queued == best->queued && dist < bestD)) {
                 best = &d;
@@ -453,6 +460,7 @@ void AutoplayBrain::Enter(const BotObservation& obs) {
         }
         if (best) m_TargetId = best->id;
         m_FollowersAtDrop = obs.customersFollowing;
+        m_DropProgressAt = obs.time;
         break;
     }
     case BotState::CollectCash: {
@@ -548,6 +556,7 @@ BotGoal AutoplayBrain::GoalFor(const BotObservation& obs) {
     case BotState::DropCustomers:
         if (const Obs::DropPoint* d = ById(obs.dropPoints, m_TargetId)) {
             const bool progressed = obs.customersFollowing < m_FollowersAtDrop;
+            if (progressed) m_DropProgressAt = obs.time;
             m_FollowersAtDrop = std::min(m_FollowersAtDrop, obs.customersFollowing);
             bool stalled = false;
             const glm::vec3 at = m_Stand.Where(obs, d->position, progressed, kDropStallSeconds, stalled);

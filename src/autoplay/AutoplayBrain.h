@@ -66,6 +66,9 @@ public:
     // Standing on a drop point this long without a customer taken, step off and on again: the drop point
     // starts a hand-over only when someone walks in (or after the last one).
     static constexpr float kDropStallSeconds = 4.f;
+    // A drop point that has taken nobody this long (walk there included) is left for a while.
+    static constexpr float kDropPatience = 30.f;
+    static constexpr float kDropRestSeconds = 60.f;
     static constexpr float kStepOffDistance = 3.f;
     // A storage that was empty when the player walked in stays shut after its refill until walked into again.
     static constexpr float kFetchStallSeconds = 1.f;
@@ -139,6 +142,9 @@ private:
     const BotObservation::Convertor* ConvertorToFeed(const BotObservation& obs, bool urgentOnly) const;
     const BotObservation::Convertor* ConvertorToEmpty(const BotObservation& obs) const;
     bool MarkerToFollow(const BotObservation& obs) const;
+    // Learners in tow and a drop point with a seat for them, not one given up on.
+    bool LearnersToSeat(const BotObservation& obs) const;
+    bool DropPointOpen(const BotObservation& obs, const BotObservation::DropPoint& d) const;
 
     Options m_Options;
     BotState m_State = BotState::Idle;
@@ -151,6 +157,7 @@ private:
     bool m_DetourDone = false;
     // Followers when the drop point last took one.
     int m_FollowersAtDrop = 0;
+    float m_DropProgressAt = 0.f;
     // Cones carried when the storage last handed one over.
     int m_CarriedAtFetch = 0;
     // Cones of the convertor's colour carried when the drop zone last took one.

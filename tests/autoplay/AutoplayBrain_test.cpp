@@ -406,5 +406,39 @@ TEST(AutoplayBrainTest, LearnersWhoJoinOnTheWayEndAPurchase) {
     EXPECT_EQ(brain.Decide(obs).state, BotState::BuyBlock) << "the purchase is taken up again";
 }
 
+TEST(AutoplayBrainTest, ADropPointThatNeverTakesItsLearnersIsLeftForAWhile) {
+    // Learners come first, so a queue that shows a seat and never takes anyone would hold the player
+    // there for good, coins piling up on the counters.
+    AutoplayBrain brain;
+    BotObservation obs = Leading(0.f);
+    obs.player = obs.dropPoints[0].position;
+    obs.counters = {{1, {2.f, 0.f, 0.f}, 30}};
+    float t = 0.f;
+    for (; t < AutoplayBrain::kDropPatience + 5.f && brain.state() != BotState::CollectCash; t += 0.1f) {
+        obs.time = t;
+        const BotGoal goal = brain.Decide(obs);
+        if (goal.state == BotState::DropCustomers) obs.player = goal.target; // it walks where it aims
+    }
+    EXPECT_EQ(brain.state(), BotState::CollectCash);
+    EXPECT_GT(t, AutoplayBrain::kDropPatience - 0.5f) << "left before the patience ran out";
+    EXPECT_GT(brain.dropStalls(), 1) << "stepped off and on first";
+    obs.time = t + AutoplayBrain::kDropRestSeconds + 1.f;
+    EXPECT_EQ(brain.Decide(obs).state, BotState::DropCustomers) << "tried again after its rest";
+
+    // A queue that takes one now and then keeps the player, however long the whole drop lasts.
+    AutoplayBrain slow;
+    BotObservation more = Leading(0.f);
+    more.player = more.dropPoints[0].position;
+    more.customersFollowing = 8;
+    more.counters = obs.counters;
+    for (float u = 0.f; u < 2.f * AutoplayBrain::kDropPatience; u += 0.1f) {
+        more.time = u;
+        more.customersFollowing = 8 - static_cast<int>(u / (AutoplayBrain::kDropPatience / 2.f));
+        const BotGoal goal = slow.Decide(more);
+        ASSERT_EQ(goal.state, BotState::DropCustomers) << "left at " << u << " s";
+        more.player = goal.target;
+    }
+}
+
 } // namespace
 } // namespace shoreline::test
