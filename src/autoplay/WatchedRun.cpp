@@ -1,11 +1,10 @@
-// The bot, the watcher and the sampler in one frame driver; breaks are printed on stderr as they happen.
+// The bot, the watcher and the sampler in one frame driver; breaks go to the console as they happen.
 #include "autoplay/WatchedRun.h"
 
 #include "lessons/DrivingLane.h"
 #include "platform/app/GameSession.h"
+#include "platform/base/Log.h"
 #include "platform/object/Engine.h"
-
-#include <cstdio>
 
 namespace shoreline {
 
@@ -17,7 +16,7 @@ WatchedRun::WatchedRun(const AppOptions& options) {
         m_Stats = std::make_unique<RunStats>();
         std::string error;
         if (!m_Stats->Open(options.stats, static_cast<float>(options.statsEvery), options.seed, error)) {
-            std::fprintf(stderr, "shoreline: %s\n", error.c_str());
+            Log::Console("shoreline: " + error);
             m_Stats.reset();
             m_StatsFailed = true;
         }
@@ -40,16 +39,16 @@ void WatchedRun::AfterFrame(GameSession& session) {
     m_Watcher->AfterFrame();
     if (m_Stats) m_Stats->AfterFrame(*m_Watcher);
     for (; m_Printed < m_Watcher->breaks.size(); ++m_Printed)
-        std::fprintf(stderr, "%s\n", m_Watcher->breaks[m_Printed].Line().c_str());
+        Log::Console(m_Watcher->breaks[m_Printed].Line());
 }
 
 void WatchedRun::End(GameSession&) {
     if (m_Stats && m_Watcher) m_Stats->Close(*m_Watcher);
     if (m_Fatal && m_Watcher && !m_Watcher->Attached())
-        std::fprintf(stderr, "watch broke: the game scene never started, so nothing was watched\n");
+        Log::Console("watch broke: the game scene never started, so nothing was watched");
     else if (m_Fatal && m_Watcher && m_Watcher->BreakCount() > static_cast<int>(m_Printed))
-        std::fprintf(stderr, "watch broke: %d breaks in all (the first few of each check are printed)\n",
-                     m_Watcher->BreakCount());
+        Log::Console("watch broke: " + std::to_string(m_Watcher->BreakCount()) +
+                     " breaks in all (the first few of each check are printed)");
 }
 
 std::string WatchedRun::Summary() const {
