@@ -23,9 +23,11 @@ namespace {
 using test::AllocationTrace;
 using test::g_allocations;
 
-// Three minutes of play: lanes in their lessons, helpers on their jobs, and every customer the beach needs
-// made once and back in the pool at least once, so the timed frames are the steady state.
-constexpr int kWarmFrames = 3 * 60 * 60;
+// Five minutes of play: lanes in their lessons, helpers on their jobs, every customer the beach needs made
+// once and back in the pool at least once, and the cone pools grown to what the convertors' refills ask at
+// most (one colour's pool grows once more after about three and a half minutes, then not in the next ten),
+// so the timed frames are the steady state.
+constexpr int kWarmFrames = 5 * 60 * 60;
 constexpr int kFrames = 3000;
 
 // This thread's CPU time: on a machine shared with other work it leaves out the time the step waited

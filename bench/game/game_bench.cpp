@@ -296,15 +296,14 @@ public:
     int maxCustomers = 0, minCustomers = 1 << 30, maxFlying = 0, maxOnCounter = 0;
 
 private:
-    // A new customer on the path between the entrance (t = 0) and the waiting point (t = 1).
+    // A customer on the path between the entrance (t = 0) and the waiting point (t = 1), from the
+    // spawner's pool as the spawner's own are (it goes back there at the exit).
     void SpawnWalker(float t, bool towardWaitingPoint) {
         Transform* entry = m_spawner->m_EntryPoint.Get();
         Transform* wait = m_spawner->m_SingleWaitPoint.Get();
         glm::vec3 at = glm::mix(entry->position(), wait->position(), t);
-        IACustomer* prefab = m_spawner->m_CustomerPrefabs[0].Get();
-        GameObject& copy = Instantiate(prefab->gameObject(), at, glm::quat(1.f, 0.f, 0.f, 0.f));
-        copy.SetActive(true);
-        IACustomer* c = copy.GetComponent<IACustomer>();
+        IACustomer* c = m_spawner->TakeCustomer(0, at);
+        if (!c) return;
         c->AssignWaitingPoint(towardWaitingPoint ? wait : entry, m_spawner->m_ExitPoint.Get());
         m_walkers.emplace_back(*c);
     }

@@ -101,13 +101,10 @@ private:
     void SpawnWalker(float t) {
         Transform* entry = m_spawner->m_EntryPoint.Get();
         Transform* wait = m_spawner->m_SingleWaitPoint.Get();
-        IACustomer* prefab =
-            m_spawner->m_CustomerPrefabs.empty() ? nullptr : m_spawner->m_CustomerPrefabs[0].Get();
-        if (!entry || !wait || !prefab) return;
-        GameObject& copy = Instantiate(prefab->gameObject(), glm::mix(entry->position(), wait->position(), t),
-                                       glm::quat(1.f, 0.f, 0.f, 0.f));
-        copy.SetActive(true);
-        IACustomer* c = copy.GetComponent<IACustomer>();
+        if (!entry || !wait) return;
+        // From the spawner's pool, as the spawner's own customers are; they go back there at the exit.
+        IACustomer* c = m_spawner->TakeCustomer(0, glm::mix(entry->position(), wait->position(), t));
+        if (!c) return;
         c->AssignWaitingPoint(wait, m_spawner->m_ExitPoint.Get());
         m_walkers.emplace_back(*c);
     }

@@ -1,7 +1,7 @@
 // Cost of one fixed step of physics on a busy beach: 300 cone bodies on the sand, 60 trigger zones and
 // a kinematic player walking through them. Goal: at most 0.5 ms per fixed step with 50 bodies awake.
-// Also: a pooled cone taken out and put back (time and heap blocks per cycle, operator new and Bullet's
-// own allocator both counted), a zone with many cones in it switched off, and a step on a map of many
+// Also: a pooled cone taken out and put back (time and heap blocks per cycle, Bullet's own blocks included:
+// it draws them through operator new), a zone with many cones in it switched off, and a step on a map of many
 // static colliders where almost nothing moves.
 #include "platform/object/Engine.h"
 #include "platform/object/PhysicsLayers.h"
@@ -13,8 +13,8 @@
 #include "platform/time/Time.h"
 
 #include "fixtures/CountingAllocator.h"
+#include "platform/physics/PhysicsMemory.h"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,23 +26,6 @@ namespace {
 
 using namespace shoreline;
 using shoreline::test::g_allocations;
-
-std::atomic<long> g_bulletBlocks{0}; // the part of g_allocations that Bullet took
-
-void* BulletAlloc(size_t size) {
-    g_bulletBlocks.fetch_add(1, std::memory_order_relaxed);
-    return shoreline::test::CountedMalloc(size);
-}
-void* BulletAlignedAlloc(size_t size, int alignment) {
-    g_bulletBlocks.fetch_add(1, std::memory_order_relaxed);
-    return shoreline::test::CountedAlignedMalloc(size, static_cast<size_t>(alignment));
-}
-// Before any Bullet object exists and never removed, so each block is freed by its own family.
-[[maybe_unused]] const bool g_bulletHooked = [] {
-    btAlignedAllocSetCustom(BulletAlloc, std::free);
-    btAlignedAllocSetCustomAligned(BulletAlignedAlloc, std::free);
-    return true;
-}();
 
 // Counts trigger calls so that the dispatch is real work, as it is for the player's contact routing.
 class ZoneCounter : public Component {
@@ -163,7 +146,8 @@ void BM_PoolCycle(benchmark::State& state) {
     GameObject* out = cones[0];
     long blocks = 0, bulletBlocks = 0, cycles = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(), bulletBefore = g_bulletBlocks.load();
+        const long before = g_allocations.load();
+        const size_t bulletBefore = PhysicsMemory::heapBlocks();
         out->SetActive(false);
         out = cones[next];
         next = (next + 1) % cones.size();
@@ -171,7 +155,7 @@ void BM_PoolCycle(benchmark::State& state) {
         out->SetActive(true);
         engine.Step(Time::fixedDeltaTime);
         blocks += g_allocations.load() - before;
-        bulletBlocks += g_bulletBlocks.load() - bulletBefore;
+        bulletBlocks += static_cast<long>(PhysicsMemory::heapBlocks() - bulletBefore);
         ++cycles;
     }
     const double n = cycles ? static_cast<double>(cycles) : 1.0;

@@ -59,7 +59,10 @@ IACustomer* CustomerSpawner::TakeCustomer(int prefabIndex, glm::vec3 position) {
         return nullptr;
     }
     customer->ResetForReuse(this);
-    pool.members.push_back({Ref<IACustomer>(customer), std::make_unique<ReinstatePlan>()});
+    auto plan = std::make_unique<ReinstatePlan>();
+    // Made now, with the copy, so that its first return costs no more than any other.
+    Engine::Current().PlanReinstate(copy, prefab->gameObject(), *plan);
+    pool.members.push_back({Ref<IACustomer>(customer), std::move(plan)});
     pool.free.Add(copy);
     return customer;
 }

@@ -467,32 +467,12 @@ template <class Visit> bool WalkPair(const GameObject& src, GameObject& dst, Vis
 }
 } // namespace
 
-bool Engine::Reinstate(GameObject& copy, const GameObject& original, ReinstatePlan& plan) {
-    if (copy.m_liveActive || copy.m_destroyed || &copy == &original) return false;
-    if (!plan.m_data || plan.m_data->original != &original || plan.m_data->copy != &copy) {
-        auto data = std::make_unique<ReinstatePlan::Data>();
-        data->original = &original;
-        data->copy = &copy;
-        auto& registry = ComponentRegistry::Get();
-        auto build = [&](const GameObject& src, GameObject& dst) {
-            Handle* o = &data->remap[RemapKey(src.handle())];
-            Handle* t = &data->remap[RemapKey(src.m_transform.handle())];
-            data->objects.push_back({&src, &dst, o, t});
-            for (size_t i = 0; i < src.m_components.size(); ++i) {
-                const Component& sc = *src.m_components[i];
-                Component& dc = *dst.m_components[i];
-                const ComponentType* type = registry.TypeOfComponent(sc);
-                if (!type || std::string_view(sc.TypeName()) != dc.TypeName()) return false;
-                data->components.push_back({&sc, &dc, type, &data->remap[RemapKey(sc.handle())]});
-            }
-            return true;
-        };
-        if (!WalkPair(original, copy, build)) return false;
-        plan.m_data = std::move(data);
-    } else {
+bool Engine::PlanReinstate(GameObject& copy, const GameObject& original, ReinstatePlan& plan) {
+    if (copy.m_destroyed || &copy == &original) return false;
+    if (plan.m_data && plan.m_data->original == &original && plan.m_data->copy == &copy) {
         // Still the tree the plan was made for: the same objects and components in the same places.
         size_t o = 0, c = 0;
-        auto same = [&](const GameObject& src, GameObject& dst) {
+        auto same = [&](const GameObject& src, const GameObject& dst) {
             if (o >= plan.m_data->objects.size() || plan.m_data->objects[o].src != &src ||
                 plan.m_data->objects[o].dst != &dst)
                 return false;
@@ -502,8 +482,32 @@ bool Engine::Reinstate(GameObject& copy, const GameObject& original, ReinstatePl
                     return false;
             return true;
         };
-        if (!WalkPair(original, copy, same) || o != plan.m_data->objects.size()) return false;
+        if (WalkPair(original, copy, same) && o == plan.m_data->objects.size()) return true;
     }
+    auto data = std::make_unique<ReinstatePlan::Data>();
+    data->original = &original;
+    data->copy = &copy;
+    auto& registry = ComponentRegistry::Get();
+    auto build = [&](const GameObject& src, GameObject& dst) {
+        Handle* o = &data->remap[RemapKey(src.handle())];
+        Handle* t = &data->remap[RemapKey(src.m_transform.handle())];
+        data->objects.push_back({&src, &dst, o, t});
+        for (size_t i = 0; i < src.m_components.size(); ++i) {
+            const Component& sc = *src.m_components[i];
+            Component& dc = *dst.m_components[i];
+            const ComponentType* type = registry.TypeOfComponent(sc);
+            if (!type || std::string_view(sc.TypeName()) != dc.TypeName()) return false;
+            data->components.push_back({&sc, &dc, type, &data->remap[RemapKey(sc.handle())]});
+        }
+        return true;
+    };
+    if (!WalkPair(original, copy, build)) return false;
+    plan.m_data = std::move(data);
+    return true;
+}
+
+bool Engine::Reinstate(GameObject& copy, const GameObject& original, ReinstatePlan& plan) {
+    if (copy.m_liveActive || !PlanReinstate(copy, original, plan)) return false;
     ReinstatePlan::Data& d = *plan.m_data;
     for (const auto& p : d.objects) {
         GameObject& dst = *p.dst;

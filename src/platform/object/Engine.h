@@ -62,6 +62,9 @@ public:
     // is the pool's to reset. False (nothing changed) if the copy is live or no longer has the
     // original's shape.
     bool Reinstate(GameObject& copy, const GameObject& original, ReinstatePlan& plan);
+    // Builds (or checks) the plan Reinstate follows without changing the copy, so a pool can pay for it
+    // when it makes the copy rather than at its first return. False if the trees differ in shape.
+    bool PlanReinstate(GameObject& copy, const GameObject& original, ReinstatePlan& plan);
     void Destroy(GameObject& object);
     void Destroy(Component& component);
     void DontDestroyOnLoad(GameObject& object);

@@ -5,6 +5,7 @@
 #include "platform/base/Log.h"
 #include "platform/object/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsMemory.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -67,7 +68,14 @@ PhysicsWorld::Impl::~Impl() {
         if (c.object && c.object->getBroadphaseHandle()) world.removeCollisionObject(c.object.get());
 }
 
-PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {}
+namespace {
+std::unique_ptr<PhysicsWorld::Impl> MakeImpl() {
+    PhysicsMemory::Install(); // before Bullet's first block, which the world's own members take
+    return std::make_unique<PhysicsWorld::Impl>();
+}
+} // namespace
+
+PhysicsWorld::PhysicsWorld() : m_impl(MakeImpl()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Get() { return Engine::Current().GetModule<PhysicsWorld>(); }

@@ -1,35 +1,14 @@
 // Steady-state fixed steps allocate nothing: a small beach scene with sleeping cones, awake boxes,
-// trigger zones and a player walking in and out of them. Bullet allocates its arrays, pools and shapes
-// through its own allocator, not operator new, so that one is counted too.
+// trigger zones and a player walking in and out of them; nor do pooled objects going out and back in.
+// Bullet's own allocator draws its blocks through operator new (PhysicsMemory), so they are counted too.
 #include "PhysicsScene.h"
 #include "fixtures/CountingAllocator.h"
-
-#include <LinearMath/btAlignedAllocator.h>
+#include "platform/physics/PhysicsMemory.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 namespace {
 using shoreline::test::g_allocations;
-std::atomic<long> g_bulletAllocations{0}; // to show the hook is in place
-
-void* BulletAlloc(size_t size) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return shoreline::test::CountedMalloc(size);
-}
-void* BulletAlignedAlloc(size_t size, int alignment) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return shoreline::test::CountedAlignedMalloc(size, static_cast<size_t>(alignment));
-}
-// Installed before any Bullet object exists and never removed, so every block is freed by the
-// function that matches the one that allocated it.
-const bool g_bulletHooked = [] {
-    btAlignedAllocSetCustom(BulletAlloc, std::free);
-    btAlignedAllocSetCustomAligned(BulletAlignedAlloc, std::free);
-    return true;
-}();
 } // namespace
 
 namespace shoreline::test {
@@ -65,8 +44,7 @@ TEST_F(PhysicsScene, SteadyStateStepsAllocateNothing) {
         walk(step);
         Steps(1);
     }
-    ASSERT_TRUE(g_bulletHooked);
-    EXPECT_GT(g_bulletAllocations.load(), 0) << "Bullet's allocations go through the counting hook";
+    EXPECT_GT(PhysicsMemory::heapBlocks(), 0u) << "Bullet's blocks come through operator new";
     const int entersBefore = zones[3]->enters;
     const long before = g_allocations.load();
     for (int i = 0; i < 100; ++i, ++step) {
@@ -75,6 +53,44 @@ TEST_F(PhysicsScene, SteadyStateStepsAllocateNothing) {
     }
     EXPECT_EQ(g_allocations.load() - before, 0);
     EXPECT_GT(zones[3]->enters, entersBefore) << "the measured steps include trigger traffic";
+}
+
+// Cones and coins leave the world and come back all the time (pools): each time the broad phase
+// frees and takes a proxy and tree nodes, and a pair cache entry per contact. After the first rounds
+// that is all reuse.
+TEST_F(PhysicsScene, PooledObjectsComingBackAllocateNothing) {
+    Ground(30.f);
+    std::vector<GameObject*> cones;
+    for (int i = 0; i < 8; ++i) {
+        GameObject& cone = Object("Cone", {-8.f + 2.f * i, 0.25f, 0.f});
+        AddBody(cone, BodyKind::Dynamic);
+        AddBox(cone, {0.4f, 0.5f, 0.4f});
+        GameObject& pickup = Object("Pickup", {}, 0, &cone.transform());
+        AddBox(pickup, {0.8f, 0.8f, 0.8f}, true);
+        cones.push_back(&cone);
+    }
+    GameObject& zone = Object("Zone", {0.f, 0.5f, 0.f}, 30);
+    AddBox(zone, {20.f, 1.f, 2.f}, true);
+    auto& zoneLog = zone.AddComponent<TriggerRecorder>(); // counts only: a log line would allocate
+    // Two cones at a time go to the pool and come back elsewhere, dropped onto the sand.
+    auto round = [&](int r) {
+        for (int k = 0; k < 2; ++k) {
+            GameObject& cone = *cones[static_cast<size_t>((2 * r + k) % cones.size())];
+            cone.SetActive(false);
+            cone.transform().localPosition = {-8.f + 2.f * static_cast<float>((r + 3 * k) % 8), 0.6f, 0.f};
+            cone.SetActive(true);
+        }
+        Steps(3);
+    };
+    int r = 0;
+    for (; r < 40; ++r)
+        round(r);
+    const long before = g_allocations.load();
+    const int entersBefore = zoneLog.enters;
+    for (; r < 80; ++r)
+        round(r);
+    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_GT(zoneLog.enters, entersBefore) << "the cones that came back were heard by the zone";
 }
 
 } // namespace
