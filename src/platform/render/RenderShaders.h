@@ -97,13 +97,17 @@ void main() {
     float ndl = max(dot(n, -uSunDir), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 color = vColor.rgb * (ambient + uSunColor * ndl * Shadow(ndl));
+#ifdef FOG
     float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uCameraPos));
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+#else
+    fragColor = vec4(color, vColor.a);
+#endif
 }
 )";
 
-// The lit programs are put together on first use: version line, "#define PLANE" for planes, the
-// SHADOW_TAPS count (0, 1 or 3), these.
+// The lit programs are put together on first use: version line, "#define PLANE" for planes, "#define
+// FOG" unless the whole view is nearer than the fog's start, the SHADOW_TAPS count (0, 1 or 3), these.
 inline constexpr const char* kInstanceAttribs = SHORELINE_INSTANCE_ATTRIBS;
 
 inline constexpr const char* kShadowVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(

@@ -206,9 +206,12 @@ bool SkyHidden(const CornerRays& rays, const glm::vec3& eye) {
 
 // True when the top face of the unit box under `boxToWorld` covers the whole view above `height`:
 // each corner ray meets it, inside its edges, before the far plane and no lower than that height.
-// The face and the view's footprint on its plane are convex, so the corners decide.
-bool TopCoversView(const glm::mat4& boxToWorld, const CornerRays& rays, float height) {
+// The face and the view's footprint on its plane are convex, so the corners decide; and nothing
+// seen is farther from `eye` than `farthest`, the farthest corner's meeting point.
+bool TopCoversView(const glm::mat4& boxToWorld, const CornerRays& rays, float height, const glm::vec3& eye,
+                   float& farthest) {
     const glm::mat4 toBox = glm::inverse(boxToWorld);
+    farthest = 0.f;
     for (int i = 0; i < 4; ++i) {
         const glm::vec3 a = glm::vec3(toBox * glm::vec4(rays.from[i], 1.f));
         const glm::vec3 b = glm::vec3(toBox * glm::vec4(rays.to[i], 1.f));
@@ -216,7 +219,9 @@ bool TopCoversView(const glm::mat4& boxToWorld, const CornerRays& rays, float he
         const float t = (0.5f - a.y) / (b.y - a.y);
         const glm::vec3 hit = a + (b - a) * t;
         if (std::abs(hit.x) > 0.5f || std::abs(hit.z) > 0.5f) return false;
-        if (glm::mix(rays.from[i].y, rays.to[i].y, t) < height) return false;
+        const glm::vec3 world = glm::mix(rays.from[i], rays.to[i], t);
+        if (world.y < height) return false;
+        farthest = std::max(farthest, glm::distance(world, eye));
     }
     return true;
 }
@@ -240,8 +245,8 @@ struct Renderer::Impl {
     GlProgram shadow, sea, sky, particle, line;
     // The lit programs by shadow lookup (none, one tap, three taps) and by solid or plane, built on
     // first use: a frame pays only for the lookups its settings ask for.
-    GlProgram litPrograms[3][2];
-    bool litFailed[3][2] = {};
+    GlProgram litPrograms[3][2][2];
+    bool litFailed[3][2][2] = {};
     MeshGpu meshes[kShapeCount];
     MeshGpu seaGrid;
     std::vector<GLsizei> seaCounts;
@@ -283,7 +288,11 @@ struct Renderer::Impl {
     bool Build(const RenderSettings& settings);
     void Release();
     void EnsureShadowMap(int size);
-    GlProgram* Lit(int taps, bool plane);
+    GlProgram* Lit(int taps, bool plane, bool fog);
+    // Whether one big box's top hides everything below the wave crests (the sea), and if so how far
+    // the farthest pixel of the view can be.
+    void GroundCover(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj);
+    float groundFarthest = 0.f;
     // The shadow square's camera for this view (identity with shadows off).
     glm::mat4 LightViewProj(const RenderSettings& settings, const RenderView& view);
     // Sorts meshes into the view's and the light's lists; rebuild turns true when the cached map
@@ -354,17 +363,19 @@ int ShadowTaps(const RenderSettings& settings) {
 int TapsSlot(int taps) { return taps >= 3 ? 2 : taps; }
 } // namespace
 
-GlProgram* Renderer::Impl::Lit(int taps, bool plane) {
+GlProgram* Renderer::Impl::Lit(int taps, bool plane, bool fog) {
     const int slot = TapsSlot(taps);
-    GlProgram& program = litPrograms[slot][plane ? 1 : 0];
+    GlProgram& program = litPrograms[slot][plane ? 1 : 0][fog ? 1 : 0];
+    bool& buildFailed = litFailed[slot][plane ? 1 : 0][fog ? 1 : 0];
     if (program.id()) return &program;
-    if (litFailed[slot][plane ? 1 : 0]) return nullptr;
+    if (buildFailed) return nullptr;
     const std::string head = std::string("#version 330 core\n") + (plane ? "#define PLANE\n" : "") +
-                             "#define SHADOW_TAPS " + std::to_string(slot == 2 ? 3 : slot) + "\n";
+                             (fog ? "#define FOG\n" : "") + "#define SHADOW_TAPS " +
+                             std::to_string(slot == 2 ? 3 : slot) + "\n";
     const std::string vs = head + shaders::kInstanceAttribs + shaders::kLitVertexBody;
     const std::string fs = head + shaders::kLitFragmentBody;
     if (!program.Build(plane ? "plane" : "lit", vs.c_str(), fs.c_str())) {
-        litFailed[slot][plane ? 1 : 0] = true;
+        buildFailed = true;
         error = program.error();
         Log::Error("Renderer: " + error);
         return nullptr;
@@ -390,7 +401,8 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
     // The first frame's lit programs now, so a driver that cannot build them fails here, loudly.
     for (bool plane : {false, true})
-        if (!Lit(ShadowTaps(settings), plane)) return false;
+        for (bool fog : {true, false})
+            if (!Lit(ShadowTaps(settings), plane, fog)) return false;
     glGenQueries(1, &fragmentQuery);
 
     glGenBuffers(1, &instanceVbo);
@@ -516,9 +528,10 @@ void Renderer::Impl::EnsureShadowMap(int size) {
 void Renderer::Impl::Release() {
     for (GlProgram* p : {&shadow, &sea, &sky, &particle, &line})
         p->Release();
-    for (auto& row : litPrograms)
-        for (GlProgram& p : row)
-            p.Release();
+    for (auto& byTaps : litPrograms)
+        for (auto& byShape : byTaps)
+            for (GlProgram& p : byShape)
+                p.Release();
     if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
     fragmentQuery = 0;
     for (MeshGpu* m : {&meshes[0], &meshes[1], &meshes[2], &meshes[3], &meshes[4], &meshes[5], &seaGrid}) {
@@ -730,8 +743,11 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
                              const glm::mat4& viewProj, const glm::mat4& lightViewProj, GLuint shadowMap,
                              const Offsets& at) {
     const int taps = ShadowTaps(settings);
-    GlProgram* solid = Lit(taps, false);
-    GlProgram* plane = Lit(taps, true);
+    // Nearer than the fog starts, the whole view is drawn by programs without it.
+    const bool fog = !(stats.seaHidden && groundFarthest < settings.fogStart);
+    stats.fogless = !fog;
+    GlProgram* solid = Lit(taps, false, fog);
+    GlProgram* plane = Lit(taps, true, fog);
     if (!solid || !plane) return;
     for (GlProgram* p : {plane, solid}) {
         p->Use();
@@ -782,19 +798,25 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& view,
-                             const glm::mat4& viewProj, const Frustum& frustum) {
-    // Looking down on the beach the sand hides all the water: its every wave would only be
-    // vertex work and depth tests.
+void Renderer::Impl::GroundCover(const RenderSettings& settings, const RenderView& view,
+                                 const glm::mat4& viewProj) {
     const CornerRays rays(viewProj);
     for (const Sorted& big : late[static_cast<int>(MeshShape::Box)]) {
         const Instance& i = big.instance;
         const glm::mat4 boxToWorld = glm::transpose(glm::mat4(i.row0, i.row1, i.row2, glm::vec4(0, 0, 0, 1)));
-        if (TopCoversView(boxToWorld, rays, settings.seaLevel + kSeaWaveHeight)) {
+        if (TopCoversView(boxToWorld, rays, settings.seaLevel + kSeaWaveHeight, view.position,
+                          groundFarthest)) {
             stats.seaHidden = true;
             return;
         }
     }
+}
+
+void Renderer::Impl::SeaPass(const RenderSettings& settings, const RenderView& view,
+                             const glm::mat4& viewProj, const Frustum& frustum) {
+    // Looking down on the beach the sand hides all the water: its every wave would only be
+    // vertex work and depth tests.
+    if (stats.seaHidden) return;
     const float cell = settings.seaSize / float(kSeaCells);
     const glm::vec3 centre{std::round(view.position.x / cell) * cell, settings.seaLevel,
                            std::round(view.position.z / cell) * cell};
@@ -949,6 +971,7 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
     {
         PassTime timing(stats, timed, &RenderStats::PassTimes::lit);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GroundCover(settings, view, viewProj);
         LitPass(settings, view, viewProj, lightViewProj, shadowMap, at);
     }
     if (settings.sea) {

@@ -26,6 +26,8 @@ struct RenderStats {
     // every ray of the view looks below the sky's gradient.
     bool seaHidden = false;
     bool skyHidden = false;
+    // The whole view is nearer than the fog's start: the lit pass ran without fog.
+    bool fogless = false;
     // Fragments that passed the depth test in each pass, with RenderSettings::measureOverdraw on
     // (0 otherwise): divided by the screen's pixels they say how often each pass covers it.
     long solidFragments = 0;

@@ -502,26 +502,34 @@ TEST_F(RenderTest, BigGroundIsDrawnAfterWhatStandsOnIt) {
 }
 
 // The sea and the sky are left out only where nothing of them could show: when the ground's top
-// covers the whole view, and when every ray of the view looks below the sky's gradient.
-TEST_F(RenderTest, SeaAndSkyAreLeftOutOnlyWhenHidden) {
+// covers the whole view, and when every ray of the view looks below the sky's gradient. Fog is left
+// out only when the ground hides everything farther than where it starts.
+TEST_F(RenderTest, SeaSkyAndFogAreLeftOutOnlyWhenHidden) {
     struct Case {
         const char* name;
         glm::vec3 camera, lookAt;
-        bool seaHidden, skyHidden;
+        bool seaHidden, skyHidden, fogless;
     };
     const Case cases[] = {
-        {"down on the sand", {0.f, 16.f, -13.f}, {0.f, 0.f, 0.f}, true, true},
-        {"down past the sand's edge", {40.f, 16.f, -13.f}, {52.f, 0.f, 0.f}, false, true},
-        {"at the horizon", {0.f, 3.f, -13.f}, {0.f, 3.f, 20.f}, false, false},
+        {"down on the sand", {0.f, 16.f, -13.f}, {0.f, 0.f, 0.f}, true, true, true},
+        {"down on the sand, its far side beyond the fog's start",
+         {0.f, 40.f, -30.f},
+         {0.f, 0.f, 0.f},
+         true,
+         true,
+         false},
+        {"down past the sand's edge", {140.f, 16.f, -13.f}, {152.f, 0.f, 0.f}, false, true, false},
+        {"at the horizon", {0.f, 3.f, -13.f}, {0.f, 3.f, 20.f}, false, false, false},
     };
     engine.BeginBatch();
-    Mesh("Sand", MeshShape::Box, {0.f, -0.5f, 0.f}, {100.f, 1.f, 100.f}, kSand);
+    Mesh("Sand", MeshShape::Box, {0.f, -0.5f, 0.f}, {300.f, 1.f, 300.f}, kSand);
     GameObject& cam = engine.CreateGameObject("Main Camera");
     cam.tag = "MainCamera";
     camera = &cam.AddComponent<Camera>();
     engine.EndBatch();
     Renderer& renderer = engine.GetModule<Renderer>();
     renderer.settings.measureOverdraw = true;
+    renderer.settings.fogStart = 60.f;
     const long screen = long(Screen::width()) * long(Screen::height());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,6 +539,7 @@ TEST_F(RenderTest, SeaAndSkyAreLeftOutOnlyWhenHidden) {
         const RenderStats& s = renderer.stats();
         EXPECT_EQ(s.seaHidden, c.seaHidden);
         EXPECT_EQ(s.skyHidden, c.skyHidden);
+        EXPECT_EQ(s.fogless, c.fogless);
         if (c.seaHidden) {
             EXPECT_GE(s.solidFragments, screen) << "the sand alone fills the view";
         } else {
