@@ -222,6 +222,12 @@ void ReportFrames(benchmark::State& state, Engine& engine, const std::vector<Fra
         return v.empty() ? 0.f : v[v.size() / 2];
     };
     state.counters["median_total_ms"] = median([](const FrameTimes& t) { return t.total(); });
+    std::vector<float> totals;
+    for (const auto& t : times)
+        totals.push_back(t.total());
+    std::sort(totals.begin(), totals.end());
+    state.counters["p95_total_ms"] =
+        totals.empty() ? 0.f : totals[std::min(totals.size() - 1, totals.size() * 95 / 100)];
     state.counters["logic_ms"] = median([](const FrameTimes& t) { return t.logic; });
     state.counters["physics_ms"] = median([](const FrameTimes& t) { return t.physics; });
     state.counters["navigation_ms"] = median([](const FrameTimes& t) { return t.navigation; });
