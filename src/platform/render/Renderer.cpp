@@ -474,19 +474,21 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
     glBindVertexArray(0);
 
     if (settings.shadows) EnsureShadowMap(settings.shadowMapSize);
-    // Ground paint lies millimetres above the sand: fewer than 24 bits and it z-fights.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint bits = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
-                                          &bits);
-    depthBits = bits;
-    if (depthBits < 24)
-        Log::Warn("Renderer: the window's depth buffer has " + std::to_string(bits) + " bits");
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         error = "GL error " + std::to_string(err) + " while creating the renderer's objects";
         return false;
     }
+    // Ground paint lies millimetres above the sand: fewer than 24 bits and it z-fights. A window
+    // without any depth buffer may answer with an error: a warning, not a failed start.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &bits);
+    if (glGetError() != GL_NO_ERROR) bits = 0;
+    depthBits = bits;
+    if (depthBits < 24)
+        Log::Warn("Renderer: the window's depth buffer has " + std::to_string(bits) + " bits");
     return true;
 }
 
