@@ -14,20 +14,12 @@ class CustomerPoolTest : public CustomerTest {
 protected:
     // A spawner that sends no one by itself: the tests take and return customers by hand.
     CustomerSpawner* Spawner() {
-        engine->BeginBatch();
-        GameObject& templates = engine->CreateGameObject("Templates");
-        templates.SetActive(false);
-        engine->EndBatch();
-        IACustomer* look = Customer("CustomerTemplate", {0.f, 0.f, 0.f}, &templates);
-        engine->BeginBatch();
-        GameObject& go = engine->CreateGameObject("Spawner");
-        auto& spawner = go.AddComponent<CustomerSpawner>();
-        spawner.m_CustomerPrefabs = {Ref<IACustomer>(look)};
-        wait = Point("Wait", {5.f, 0.f, 0.f});
-        exit = Point("Exit", {10.f, 0.f, 10.f});
-        spawner.m_SingleWaitPoint = wait;
-        spawner.m_ExitPoint = exit;
-        engine->EndBatch();
+        CustomerSpawner& spawner = SpawnerOfOneTemplate([this](CustomerSpawner& s) {
+            wait = Point("Wait", {5.f, 0.f, 0.f});
+            exit = Point("Exit", {10.f, 0.f, 10.f});
+            s.m_SingleWaitPoint = wait;
+            s.m_ExitPoint = exit;
+        });
         spawner.SetEnabled(false);
         return &spawner;
     }

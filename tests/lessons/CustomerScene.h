@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lessons/CustomerDropPoint.h"
+#include "lessons/CustomerSpawner.h"
 #include "lessons/CustomerStackManager.h"
 #include "lessons/CustomerStates.h"
 #include "lessons/IACustomer.h"
@@ -128,6 +129,22 @@ protected:
         customer.m_PickupCollider = Ref<Collider>(&trigger);
         engine->EndBatch();
         return &customer;
+    }
+
+    // A spawner whose one prefab is a customer under an inactive "Templates" root; `configure` sets its
+    // points and limits in the same batch, before the spawner starts.
+    CustomerSpawner& SpawnerOfOneTemplate(const std::function<void(CustomerSpawner&)>& configure) {
+        engine->BeginBatch();
+        GameObject& templates = engine->CreateGameObject("Templates");
+        templates.SetActive(false);
+        engine->EndBatch();
+        IACustomer* look = Customer("CustomerTemplate", {0.f, 0.f, 0.f}, &templates);
+        engine->BeginBatch();
+        auto& spawner = engine->CreateGameObject("Spawner").AddComponent<CustomerSpawner>();
+        spawner.m_CustomerPrefabs = {Ref<IACustomer>(look)};
+        configure(spawner);
+        engine->EndBatch();
+        return spawner;
     }
 
     PlayerRig Player(glm::vec3 at, int startingCapacity = 2) {

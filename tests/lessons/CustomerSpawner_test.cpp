@@ -9,21 +9,13 @@ namespace {
 class SpawnerTest : public CustomerTest {
 protected:
     CustomerSpawner* Spawner(int cap, glm::vec2 interval = {2.f, 3.f}) {
-        engine->BeginBatch();
-        GameObject& templates = engine->CreateGameObject("Templates");
-        templates.SetActive(false);
-        engine->EndBatch();
-        IACustomer* look = Customer("CustomerTemplate", {0.f, 0.f, 0.f}, &templates);
-        engine->BeginBatch();
-        GameObject& go = engine->CreateGameObject("Spawner");
-        auto& spawner = go.AddComponent<CustomerSpawner>();
-        spawner.m_CustomerPrefabs = {Ref<IACustomer>(look)};
-        spawner.m_EntryPoint = Point("Entry", {-10.f, 0.f, 10.f});
-        spawner.m_SingleWaitPoint = Point("Wait", {5.f, 0.f, 0.f});
-        spawner.m_ExitPoint = Point("Exit", {10.f, 0.f, 10.f});
-        spawner.m_RandomSpawnTime = interval;
-        spawner.m_MaxQueueCapacity = cap;
-        engine->EndBatch();
+        CustomerSpawner& spawner = SpawnerOfOneTemplate([&](CustomerSpawner& s) {
+            s.m_EntryPoint = Point("Entry", {-10.f, 0.f, 10.f});
+            s.m_SingleWaitPoint = Point("Wait", {5.f, 0.f, 0.f});
+            s.m_ExitPoint = Point("Exit", {10.f, 0.f, 10.f});
+            s.m_RandomSpawnTime = interval;
+            s.m_MaxQueueCapacity = cap;
+        });
         return &spawner;
     }
     // Spawned customers are the live ones (the template is inactive).
