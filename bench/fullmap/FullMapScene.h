@@ -7,6 +7,7 @@
 #include "cash/CashCounter.h"
 #include "cash/CurrencyItem.h"
 #include "cones/ConePool.h"
+#include "fixtures/CustomerWalkers.h"
 #include "helpers/HelperAI.h"
 #include "helpers/HelperManager.h"
 #include "lessons/ConePlaceholder.h"
@@ -181,13 +182,7 @@ private:
     // A customer on its way from the entrance to the waiting point, from the spawner's pool as the
     // spawner's own are.
     void SpawnWalker(float t) {
-        Transform* entry = m_spawner->m_EntryPoint.Get();
-        Transform* wait = m_spawner->m_SingleWaitPoint.Get();
-        if (!entry || !wait) return;
-        IACustomer* c = m_spawner->TakeCustomer(0, glm::mix(entry->position(), wait->position(), t));
-        if (!c) return;
-        c->AssignWaitingPoint(wait, m_spawner->m_ExitPoint.Get());
-        m_walkers.emplace_back(*c);
+        if (IACustomer* c = SendWalker(*m_spawner, t)) m_walkers.emplace_back(*c);
     }
 
     void LayRestingCone() {

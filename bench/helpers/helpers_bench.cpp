@@ -3,6 +3,7 @@
 // lane's queue kept full and its lessons running. Reports the median and 95th percentile of single frame
 // steps; the goal is a median of at most 0.5 ms in the release build.
 #include "cones/ConePool.h"
+#include "fixtures/CustomerWalkers.h"
 #include "helpers/HelperAI.h"
 #include "helpers/HelperManager.h"
 #include "lessons/ConePlaceholder.h"
@@ -99,14 +100,7 @@ public:
 
 private:
     void SpawnWalker(float t) {
-        Transform* entry = m_spawner->m_EntryPoint.Get();
-        Transform* wait = m_spawner->m_SingleWaitPoint.Get();
-        if (!entry || !wait) return;
-        // From the spawner's pool, as the spawner's own customers are; they go back there at the exit.
-        IACustomer* c = m_spawner->TakeCustomer(0, glm::mix(entry->position(), wait->position(), t));
-        if (!c) return;
-        c->AssignWaitingPoint(wait, m_spawner->m_ExitPoint.Get());
-        m_walkers.emplace_back(*c);
+        if (IACustomer* c = bench::SendWalker(*m_spawner, t)) m_walkers.emplace_back(*c);
     }
 
     void SetOneCone(DrivingLane& lane) {

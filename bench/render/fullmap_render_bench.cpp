@@ -7,6 +7,7 @@
 // the UI and the swap, waited for).
 #include "cash/CashCounter.h"
 #include "cones/ConePool.h"
+#include "fixtures/CustomerWalkers.h"
 #include "helpers/HelperManager.h"
 #include "lessons/CustomerSpawner.h"
 #include "lessons/IACustomer.h"
@@ -23,6 +24,7 @@
 #include "platform/tools/FrameProfiler.h"
 #include "player/PlayerController.h"
 #include "presentation/CameraManager.h"
+#include "render/OffscreenGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,25 +46,10 @@ constexpr int kCustomers = 30;
 constexpr int kCones = 400;
 constexpr int kFrames = 400;
 
-class FullMapWindow {
+class FullMapWindow : public bench::OffscreenGame {
 public:
-    FullMapWindow() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        m_dir = std::filesystem::temp_directory_path() /
-                ("shoreline-fullmap-render-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_dir);
-        session = std::make_unique<GameSession>(SessionOptions{m_dir, Paths::AssetsDir(), 1, 0});
-        if (!session->Start()) {
-            error = session->error();
-            return;
-        }
-        InputModule::Ensure();
-        WindowOptions options;
-        options.vsync = false;
-        if (!window.Open(session->engine(), options)) {
-            error = "no GL context (SDL_VIDEODRIVER=offscreen)";
-            return;
-        }
+    FullMapWindow() : OffscreenGame("shoreline-fullmap-render-bench") {
+        if (!error.empty()) return;
         for (int i = 0; i < 600 && session->engine().activeScene().name != "game"; ++i)
             Frame();
         Engine& e = session->engine();
@@ -83,13 +70,6 @@ public:
         for (int i = 0; i < 240; ++i)
             Frame();
     }
-    ~FullMapWindow() {
-        Input::State().Reset();
-        window.Close();
-        session->Quit();
-        std::filesystem::remove_all(m_dir);
-    }
-
     // One frame as the game loop runs it, with the beach kept full; the driver is waited for so the
     // whole cost of the frame lands in it.
     void Frame() {
@@ -129,10 +109,6 @@ public:
     Renderer& renderer() { return session->engine().GetModule<Renderer>(); }
     FrameProfiler& profiler() { return session->engine().GetModule<FrameProfiler>(); }
 
-    std::unique_ptr<GameSession> session;
-    Window window;
-    std::string error;
-
 private:
     // Tops the sand up to 30 customers walking in, and has a customer pay on every counter now and then.
     void KeepBusy() {
@@ -149,17 +125,7 @@ private:
                     counter->SpawnCoinsOnCounter(6, at->position());
     }
 
-    void SpawnWalker(float t) {
-        Transform* entry = m_spawner->m_EntryPoint.Get();
-        Transform* wait = m_spawner->m_SingleWaitPoint.Get();
-        IACustomer* prefab =
-            m_spawner->m_CustomerPrefabs.empty() ? nullptr : m_spawner->m_CustomerPrefabs[0].Get();
-        if (!entry || !wait || !prefab) return;
-        GameObject& copy = Instantiate(prefab->gameObject(), glm::mix(entry->position(), wait->position(), t),
-                                       glm::quat(1.f, 0.f, 0.f, 0.f));
-        copy.SetActive(true);
-        copy.GetComponent<IACustomer>()->AssignWaitingPoint(wait, m_spawner->m_ExitPoint.Get());
-    }
+    void SpawnWalker(float t) { bench::SendWalker(*m_spawner, t); }
 
     // Cones in use anywhere (lanes, stacks, storages) plus rows of them on the sand of the base and the
     // blocks around it, up to 400.
@@ -180,7 +146,6 @@ private:
         }
     }
 
-    std::filesystem::path m_dir;
     CustomerSpawner* m_spawner = nullptr;
     int m_frame = 0;
 };

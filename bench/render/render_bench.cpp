@@ -19,6 +19,7 @@
 #include "platform/tools/FrameProfiler.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
+#include "render/OffscreenGame.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -272,34 +273,9 @@ BENCHMARK(BM_StressFrame)
     ->MinTime(2.0);
 
 // The game as the executable runs it with a window: the boot scene, then the game scene from its camera.
-struct GameWindow {
-    std::filesystem::path dir;
-    std::unique_ptr<GameSession> session;
-    Window window;
-    std::string error;
+struct GameWindow : bench::OffscreenGame {
     int frame = 0;
-    GameWindow() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dir =
-            std::filesystem::temp_directory_path() / ("shoreline-render-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        session = std::make_unique<GameSession>(SessionOptions{dir, Paths::AssetsDir(), 1, 0});
-        if (!session->Start()) {
-            error = session->error();
-            return;
-        }
-        InputModule::Ensure();
-        WindowOptions options;
-        options.vsync = false;
-        if (!window.Open(session->engine(), options)) error = "no GL context (SDL_VIDEODRIVER=offscreen)";
-    }
-    ~GameWindow() {
-        Input::State().Reset();
-        // The window hands the renderer's GL names back through the engine, so it closes first.
-        window.Close();
-        session->Quit();
-        std::filesystem::remove_all(dir);
-    }
+    GameWindow() : OffscreenGame("shoreline-render-bench") {}
     bool InGame() { return session->engine().activeScene().name == "game"; }
     // One frame as the game loop runs it; a walking player strolls a wide circle with the camera following.
     void Frame(bool walking) {
