@@ -2,7 +2,9 @@
 // Round shapes are lathed from a profile; faces keep their own normal for the flat-shaded look.
 #include "platform/render/MeshBuilder.h"
 
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace shoreline {
 
@@ -119,6 +121,76 @@ std::vector<MeshVertex> MeshBuilder::Grid(int cells) {
             out.push_back({{x1, 0.f, z1}, up});
         }
     return out;
+}
+
+IndexedMesh MeshBuilder::Index(const std::vector<MeshVertex>& triangles) {
+    IndexedMesh mesh;
+    // The corners at each position; a corner is claimed once it carries some face's normal.
+    std::map<std::array<float, 3>, std::vector<uint16_t>> at;
+    std::vector<bool> claimed;
+    auto corners = [&](glm::vec3 p) -> std::vector<uint16_t>& {
+        auto [it, added] = at.try_emplace(std::array<float, 3>{p.x, p.y, p.z});
+        if (added) {
+            it->second.push_back(uint16_t(mesh.vertices.size()));
+            mesh.vertices.push_back({p, glm::vec3(0.f)});
+            claimed.push_back(false);
+        }
+        return it->second;
+    };
+    const auto sameFace = [](glm::vec3 a, glm::vec3 b) { return glm::dot(a, b) > 0.9999f; };
+    // How many triangles of the same face touch a position: the best corner to claim is one the
+    // face's other triangles can reuse.
+    auto sharedBy = [&](size_t first, glm::vec3 p, glm::vec3 n) {
+        int count = 0;
+        for (size_t t = first; t + 2 < triangles.size(); t += 3)
+            if (sameFace(triangles[t].normal, n))
+                for (int k = 0; k < 3; ++k)
+                    count += triangles[t + k].position == p;
+        return count;
+    };
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const glm::vec3 n = triangles[t].normal;
+        int provoking = -1;
+        uint16_t carrier = 0;
+        // A corner that already carries this face's normal, else the free corner most shared
+        // within the face, else a copy of the first corner.
+        for (int k = 0; k < 3 && provoking < 0; ++k)
+            for (uint16_t v : corners(triangles[t + k].position))
+                if (claimed[v] && sameFace(mesh.vertices[v].normal, n)) {
+                    provoking = k;
+                    carrier = v;
+                    break;
+                }
+        if (provoking < 0) {
+            int best = 0;
+            for (int k = 0; k < 3; ++k)
+                for (uint16_t v : corners(triangles[t + k].position))
+                    if (!claimed[v]) {
+                        const int shared = sharedBy(t, triangles[t + k].position, n);
+                        if (shared > best) {
+                            best = shared;
+                            provoking = k;
+                            carrier = v;
+                        }
+                    }
+        }
+        if (provoking < 0) {
+            provoking = 0;
+            carrier = uint16_t(mesh.vertices.size());
+            corners(triangles[t].position).push_back(carrier);
+            mesh.vertices.push_back({triangles[t].position, n});
+            claimed.push_back(false);
+        }
+        claimed[carrier] = true;
+        mesh.vertices[carrier].normal = n;
+        // Rotated so the carrier comes last: the winding stays.
+        for (int k = 1; k <= 3; ++k) {
+            const int corner = (provoking + k) % 3;
+            mesh.indices.push_back(corner == provoking ? carrier
+                                                       : corners(triangles[t + corner].position).front());
+        }
+    }
+    return mesh;
 }
 
 float MeshBuilder::BoundingRadius(MeshShape shape) {

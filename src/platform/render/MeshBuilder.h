@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace shoreline {
@@ -15,6 +16,13 @@ struct MeshVertex {
     glm::vec3 normal;
 };
 
+// Triangles over shared corners. The last corner of every triangle (GL's provoking vertex) carries
+// that triangle's face normal, so a flat varying lights the face from its vertex shader.
+struct IndexedMesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
 class MeshBuilder {
 public:
     // Counter-clockwise triangles seen from outside; every shape fits the box [-0.5, 0.5]^3
@@ -22,6 +30,9 @@ public:
     static std::vector<MeshVertex> Build(MeshShape shape);
     // A flat grid of cells×cells quads over [-0.5, 0.5]^2 in y = 0, facing +Y; the sea is one.
     static std::vector<MeshVertex> Grid(int cells);
+    // Shares corners between faces (software GL shades each distinct index once per instance); a
+    // corner gets a copy only where no corner of a triangle is free to carry its normal.
+    static IndexedMesh Index(const std::vector<MeshVertex>& triangles);
     // Radius of the sphere around the origin that holds the unit shape, for culling.
     static float BoundingRadius(MeshShape shape);
 };

@@ -15,61 +15,70 @@ namespace shoreline::shaders {
     "vec3 ToWorld(vec3 p) { vec4 q = vec4(p, 1.0); return vec3(dot(iRow0, q), dot(iRow1, q), dot(iRow2, "    \
     "q)); }\n"
 
-// Solids have no normals in their vertices: a flat face's normal is the cross product of the
-// world position's screen derivatives, so corners are shared between faces and shaded once. Planes
-// (seen from both sides) keep one normal from their instance so both sides light alike.
+// Every face is flat, so it is lit once, in the vertex shader of its provoking corner (the last of
+// each triangle, which carries the face's normal), and handed on flat: per pixel only the shadow
+// lookup and the fog remain, each compiled in only where a frame needs it. Planes light both their
+// sides alike, from their +Y.
 inline constexpr const char* kLitVertexBody = R"(
 uniform mat4 uViewProj;
-#ifdef PLANE
-out vec3 vNormal;
-#endif
-flat out vec4 vColor;
-out vec3 vWorld;
+uniform vec3 uSunDir;      // direction the light travels
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+// The colour in full shade (ambient light only), and its alpha.
+flat out vec4 vBase;
 #if SHADOW_TAPS > 0
 uniform mat4 uLightViewProj;
+uniform vec2 uShadowBias;  // facing the sun, grazing
+// The sunlight a shadow may take away; w: the compare bias for the face's slope to the sun.
+flat out vec4 vSun;
 out vec3 vLight;
+#endif
+#ifdef FOG
+uniform vec3 uCameraPos;
+out vec3 vFromEye;
 #endif
 void main() {
     vec3 world = ToWorld(aPosition);
-#ifdef PLANE
-    // The plane's +Y through the inverse transpose: the middle column divided by its squared length.
+    // The normal through the inverse transpose of the instance's 3x3 (its cofactors), turned
+    // round for a mirroring one.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
     vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
-    vNormal = c1 / max(dot(c1, c1), 1e-8);
-#endif
-    vColor = iColor;
-    vWorld = world;
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 n = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * aNormal;
+    if (dot(c0, cross(c1, c2)) < 0.0) n = -n;
+    n *= inversesqrt(max(dot(n, n), 1e-20));
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 sun = iColor.rgb * uSunColor * ndl;
 #if SHADOW_TAPS > 0
+    vBase = vec4(iColor.rgb * ambient, iColor.a);
+    vSun = vec4(sun, mix(uShadowBias.y, uShadowBias.x, ndl));
     // The light's projection is orthographic: w stays 1.
     vLight = (uLightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;
+#else
+    vBase = vec4(iColor.rgb * ambient + sun, iColor.a);
+#endif
+#ifdef FOG
+    vFromEye = world - uCameraPos;
 #endif
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 inline constexpr const char* kLitFragmentBody = R"(
-#ifdef PLANE
-in vec3 vNormal;
-#endif
-flat in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uSunDir;      // direction the light travels
-uniform vec3 uSunColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;         // start, end distance
+flat in vec4 vBase;
 out vec4 fragColor;
 // Software GL runs both sides of a branch, so shadows off means no lookup compiled at all.
 #if SHADOW_TAPS > 0
+flat in vec4 vSun;
 in vec3 vLight;
 uniform sampler2DShadow uShadow;
-uniform vec2 uShadowBias;  // facing the sun, grazing
 uniform float uShadowLightLeft;
-float Shadow(float ndl) {
+float Shadow() {
     vec3 p = vLight;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float z = p.z - mix(uShadowBias.y, uShadowBias.x, ndl);
+    float z = p.z - vSun.w;
 #if SHADOW_TAPS == 3
     // Three linear-compare taps on a triangle a texel and a bit wide: a soft edge about three
     // texels wide instead of the dotted stair of one nearest tap. (Software GL pays far more
@@ -84,30 +93,26 @@ float Shadow(float ndl) {
     return mix(uShadowLightLeft, 1.0, texture(uShadow, vec3(p.xy, z)));
 #endif
 }
-#else
-float Shadow(float ndl) { return 1.0; }
+#endif
+#ifdef FOG
+in vec3 vFromEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;         // start, end distance
 #endif
 void main() {
-#ifdef PLANE
-    vec3 n = normalize(vNormal);
-#else
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, uCameraPos - vWorld) < 0.0) n = -n; // culling leaves only faces turned to the eye
+    vec3 color = vBase.rgb;
+#if SHADOW_TAPS > 0
+    color += vSun.rgb * Shadow();
 #endif
-    float ndl = max(dot(n, -uSunDir), 0.0);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = vColor.rgb * (ambient + uSunColor * ndl * Shadow(ndl));
 #ifdef FOG
-    float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uCameraPos));
-    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
-#else
-    fragColor = vec4(color, vColor.a);
+    color = mix(color, uFogColor, smoothstep(uFog.x, uFog.y, length(vFromEye)));
 #endif
+    fragColor = vec4(color, vBase.a);
 }
 )";
 
-// The lit programs are put together on first use: version line, "#define PLANE" for planes, "#define
-// FOG" unless the whole view is nearer than the fog's start, the SHADOW_TAPS count (0, 1 or 3), these.
+// The lit programs are put together on first use: version line, "#define FOG" unless the whole view is nearer
+// than the fog's start, the SHADOW_TAPS count (0, 1 or 3), these.
 inline constexpr const char* kInstanceAttribs = SHORELINE_INSTANCE_ATTRIBS;
 
 inline constexpr const char* kShadowVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(

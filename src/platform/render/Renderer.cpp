@@ -76,19 +76,6 @@ struct MeshGpu {
     GLsizei vertexCount = 0; // indices when ibo is set
 };
 
-// Software GL shades vertices on the drawing thread, once per distinct index in a batch: corners
-// shared by any faces become one vertex (the shaders get face normals from derivatives).
-void Index(const std::vector<MeshVertex>& triangles, std::vector<glm::vec3>& vertices,
-           std::vector<uint16_t>& indices) {
-    std::map<std::array<float, 3>, uint16_t> seen;
-    for (const MeshVertex& v : triangles) {
-        auto [it, added] = seen.emplace(std::array<float, 3>{v.position.x, v.position.y, v.position.z},
-                                        uint16_t(vertices.size()));
-        if (added) vertices.push_back(v.position);
-        indices.push_back(it->second);
-    }
-}
-
 // The unit sea grid, its triangles ordered block by block so any run of blocks is one index range.
 void SeaGrid(std::vector<glm::vec3>& vertices, std::vector<uint16_t>& indices) {
     const int n = kSeaCells + 1;
@@ -243,10 +230,10 @@ struct Renderer::Impl {
     int depthBits = 0;
 
     GlProgram shadow, sea, sky, particle, line;
-    // The lit programs by shadow lookup (none, one tap, three taps) and by solid or plane, built on
-    // first use: a frame pays only for the lookups its settings ask for.
-    GlProgram litPrograms[3][2][2];
-    bool litFailed[3][2][2] = {};
+    // The lit programs by shadow lookup (none, one tap, three taps) and with or without fog, built
+    // on first use: a frame pays only for the per-pixel work its settings and its view ask for.
+    GlProgram litPrograms[3][2];
+    bool litFailed[3][2] = {};
     MeshGpu meshes[kShapeCount];
     MeshGpu seaGrid;
     std::vector<GLsizei> seaCounts;
@@ -288,7 +275,7 @@ struct Renderer::Impl {
     bool Build(const RenderSettings& settings);
     void Release();
     void EnsureShadowMap(int size);
-    GlProgram* Lit(int taps, bool plane, bool fog);
+    GlProgram* Lit(int taps, bool fog);
     // Whether one big box's top hides everything below the wave crests (the sea), and if so how far
     // the farthest pixel of the view can be.
     void GroundCover(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj);
@@ -363,18 +350,17 @@ int ShadowTaps(const RenderSettings& settings) {
 int TapsSlot(int taps) { return taps >= 3 ? 2 : taps; }
 } // namespace
 
-GlProgram* Renderer::Impl::Lit(int taps, bool plane, bool fog) {
+GlProgram* Renderer::Impl::Lit(int taps, bool fog) {
     const int slot = TapsSlot(taps);
-    GlProgram& program = litPrograms[slot][plane ? 1 : 0][fog ? 1 : 0];
-    bool& buildFailed = litFailed[slot][plane ? 1 : 0][fog ? 1 : 0];
+    GlProgram& program = litPrograms[slot][fog ? 1 : 0];
+    bool& buildFailed = litFailed[slot][fog ? 1 : 0];
     if (program.id()) return &program;
     if (buildFailed) return nullptr;
-    const std::string head = std::string("#version 330 core\n") + (plane ? "#define PLANE\n" : "") +
-                             (fog ? "#define FOG\n" : "") + "#define SHADOW_TAPS " +
-                             std::to_string(slot == 2 ? 3 : slot) + "\n";
+    const std::string head = std::string("#version 330 core\n") + (fog ? "#define FOG\n" : "") +
+                             "#define SHADOW_TAPS " + std::to_string(slot == 2 ? 3 : slot) + "\n";
     const std::string vs = head + shaders::kInstanceAttribs + shaders::kLitVertexBody;
     const std::string fs = head + shaders::kLitFragmentBody;
-    if (!program.Build(plane ? "plane" : "lit", vs.c_str(), fs.c_str())) {
+    if (!program.Build("lit", vs.c_str(), fs.c_str())) {
         buildFailed = true;
         error = program.error();
         Log::Error("Renderer: " + error);
@@ -400,13 +386,12 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
             return false;
         }
     // The first frame's lit programs now, so a driver that cannot build them fails here, loudly.
-    for (bool plane : {false, true})
-        for (bool fog : {true, false})
-            if (!Lit(ShadowTaps(settings), plane, fog)) return false;
+    for (bool fog : {true, false})
+        if (!Lit(ShadowTaps(settings), fog)) return false;
     glGenQueries(1, &fragmentQuery);
 
     glGenBuffers(1, &instanceVbo);
-    auto uploadMesh = [](MeshGpu& gpu, const std::vector<glm::vec3>& vertices,
+    auto uploadMesh = [](MeshGpu& gpu, const void* vertices, GLsizeiptr vertexBytes, GLsizei stride,
                          const std::vector<uint16_t>& indices) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
@@ -416,19 +401,19 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
                      GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(glm::vec3)), vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, vertices, GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
         gpu.vertexCount = GLsizei(indices.size());
     };
-    std::vector<glm::vec3> vertices;
-    std::vector<uint16_t> indices;
+    static_assert(sizeof(MeshVertex) == 6 * sizeof(float));
     for (int i = 0; i < kShapeCount; ++i) {
-        vertices.clear();
-        indices.clear();
-        Index(MeshBuilder::Build(static_cast<MeshShape>(i)), vertices, indices);
-        uploadMesh(meshes[i], vertices, indices);
+        const IndexedMesh mesh = MeshBuilder::Index(MeshBuilder::Build(static_cast<MeshShape>(i)));
+        uploadMesh(meshes[i], mesh.vertices.data(), GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)),
+                   sizeof(MeshVertex), mesh.indices);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (GLuint a = 2; a < 6; ++a) {
             glEnableVertexAttribArray(a);
@@ -436,10 +421,11 @@ bool Renderer::Impl::Build(const RenderSettings& settings) {
         }
         SetInstanceAttribs(0);
     }
-    vertices.clear();
-    indices.clear();
+    std::vector<glm::vec3> vertices;
+    std::vector<uint16_t> indices;
     SeaGrid(vertices, indices);
-    uploadMesh(seaGrid, vertices, indices);
+    uploadMesh(seaGrid, vertices.data(), GLsizeiptr(vertices.size() * sizeof(glm::vec3)), sizeof(glm::vec3),
+               indices);
     seaCounts.reserve(kSeaBlocks * kSeaBlocks);
     seaOffsets.reserve(kSeaBlocks * kSeaBlocks);
 
@@ -531,9 +517,8 @@ void Renderer::Impl::Release() {
     for (GlProgram* p : {&shadow, &sea, &sky, &particle, &line})
         p->Release();
     for (auto& byTaps : litPrograms)
-        for (auto& byShape : byTaps)
-            for (GlProgram& p : byShape)
-                p.Release();
+        for (GlProgram& p : byTaps)
+            p.Release();
     if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
     fragmentQuery = 0;
     for (MeshGpu* m : {&meshes[0], &meshes[1], &meshes[2], &meshes[3], &meshes[4], &meshes[5], &seaGrid}) {
@@ -748,24 +733,24 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
     // Nearer than the fog starts, the whole view is drawn by programs without it.
     const bool fog = !(stats.seaHidden && groundFarthest < settings.fogStart);
     stats.fogless = !fog;
-    GlProgram* solid = Lit(taps, false, fog);
-    GlProgram* plane = Lit(taps, true, fog);
-    if (!solid || !plane) return;
-    for (GlProgram* p : {plane, solid}) {
-        p->Use();
-        p->Set("uViewProj", viewProj);
-        p->Set("uSunDir", glm::normalize(settings.sunDirection));
-        p->Set("uSunColor", settings.sunColor);
-        p->Set("uAmbientSky", settings.ambientSky);
-        p->Set("uAmbientGround", settings.ambientGround);
-        p->Set("uCameraPos", view.position);
-        p->Set("uFogColor", settings.skyHorizon);
-        p->Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
-        if (taps == 0) continue;
-        p->Set("uLightViewProj", lightViewProj);
-        p->Set("uShadow", 0);
-        p->Set("uShadowBias", glm::vec2(settings.shadowBiasFacing, settings.shadowBiasGrazing));
-        p->Set("uShadowLightLeft", settings.shadowLightLeft);
+    GlProgram* lit = Lit(taps, fog);
+    if (!lit) return;
+    lit->Use();
+    lit->Set("uViewProj", viewProj);
+    lit->Set("uSunDir", glm::normalize(settings.sunDirection));
+    lit->Set("uSunColor", settings.sunColor);
+    lit->Set("uAmbientSky", settings.ambientSky);
+    lit->Set("uAmbientGround", settings.ambientGround);
+    if (fog) {
+        lit->Set("uCameraPos", view.position);
+        lit->Set("uFogColor", settings.skyHorizon);
+        lit->Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+    }
+    if (taps) {
+        lit->Set("uLightViewProj", lightViewProj);
+        lit->Set("uShadow", 0);
+        lit->Set("uShadowBias", glm::vec2(settings.shadowBiasFacing, settings.shadowBiasGrazing));
+        lit->Set("uShadowLightLeft", settings.shadowLightLeft);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, taps ? shadowMap : 0);
@@ -783,15 +768,11 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
         const int i = static_cast<int>(shape);
         const bool isPlane = shape == MeshShape::Plane;
         // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
-        if (isPlane) {
-            glDisable(GL_CULL_FACE);
-            plane->Use();
-        }
+        if (isPlane) glDisable(GL_CULL_FACE);
         draw(i, visible[i], at.visible[i], isPlane ? stats.groundFragments : stats.solidFragments);
     }
     glEnable(GL_CULL_FACE);
     // The big receivers last, pushed back a hair so the paint and plates lying on them win ties.
-    solid->Use();
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(settings.lateReceiverOffsetFactor, settings.lateReceiverOffsetUnits);
     for (MeshShape shape : kDrawOrder)
@@ -956,6 +937,8 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // Each triangle's last corner carries its face's light.
+    glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
 
 namespace shoreline {
@@ -48,6 +50,37 @@ TEST_P(MeshShapes, TrianglesWindOutwardWithUnitFaceNormals) {
             EXPECT_GT(n.y, 0.999f);
         else
             EXPECT_GT(glm::dot(n, (a + b + c) / 3.f), 0.f) << "triangle " << i / 3 << " faces inward";
+    }
+}
+
+// The renderer lights a face once, at its triangles' last corners: each of them must carry the
+// normal of its own face, and the shared corners must still give back every triangle as wound.
+TEST_P(MeshShapes, IndexingKeepsEveryTriangleAndEndsEachOnItsOwnNormal) {
+    const auto triangles = MeshBuilder::Build(GetParam());
+    const IndexedMesh mesh = MeshBuilder::Index(triangles);
+    ASSERT_EQ(mesh.indices.size(), triangles.size());
+    std::set<Key> positions;
+    for (const auto& v : triangles)
+        positions.insert(K(v.position));
+    EXPECT_LT(mesh.vertices.size(), triangles.size()) << "corners are shared between faces";
+    EXPECT_GE(mesh.vertices.size(), positions.size());
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+        SCOPED_TRACE("triangle " + std::to_string(t / 3));
+        glm::vec3 got[3];
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_LT(mesh.indices[t + size_t(k)], mesh.vertices.size());
+            got[k] = mesh.vertices[mesh.indices[t + size_t(k)]].position;
+        }
+        // The same corners in the same turning order, started anywhere.
+        int shift = -1;
+        for (int s = 0; s < 3; ++s)
+            if (got[0] == triangles[t + size_t(s)].position &&
+                got[1] == triangles[t + size_t((s + 1) % 3)].position &&
+                got[2] == triangles[t + size_t((s + 2) % 3)].position)
+                shift = s;
+        EXPECT_GE(shift, 0) << "the triangle lost a corner or its winding";
+        const glm::vec3 last = mesh.vertices[mesh.indices[t + 2]].normal;
+        EXPECT_GT(glm::dot(last, triangles[t].normal), 0.9999f) << "the last corner carries another face";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/base/Screen.h"
 #include "platform/camera/Camera.h"
 #include "platform/object/Engine.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -400,6 +401,76 @@ TEST_F(RenderTest, ShadowSettingsReachThePicture) {
             EXPECT_EQ(renderer.stats().shadowCasters + renderer.stats().shadowCached, 0);
             EXPECT_NEAR(lit.Brightness(), litWithShadows.Brightness(), 3) << "sunlit sand looks the same";
         }
+    }
+    AppControls::SetShadows(true);
+}
+
+// Each face shows the light of its own normal, as the instance's scale and turn carry it (the inverse
+// transpose: a stretched cone's sides tilt toward its axis), one flat colour over the whole face.
+TEST_F(RenderTest, FacesAreLitByTheirOwnTurnedNormal) {
+    struct Case {
+        const char* name;
+        MeshShape shape;
+        glm::vec3 at, size, euler;
+    };
+    const Case cases[] = {
+        {"stretched cone", MeshShape::Cone, {-3.f, 1.5f, 0.f}, {1.6f, 4.f, 1.6f}, {0.f, 20.f, 25.f}},
+        {"flat box", MeshShape::Box, {0.f, 0.6f, 0.f}, {3.f, 0.5f, 1.6f}, {15.f, 40.f, 0.f}},
+        {"squashed sphere", MeshShape::Sphere, {3.f, 1.f, 0.f}, {2.4f, 1.1f, 1.6f}, {0.f, 30.f, 10.f}},
+        {"plane seen from below", MeshShape::Plane, {0.f, 3.4f, -4.f}, {3.f, 1.f, 1.5f}, {-20.f, 0.f, 0.f}},
+    };
+    engine.BeginBatch();
+    std::vector<MeshRenderer*> meshes;
+    for (const Case& c : cases) {
+        GameObject& go = Mesh(c.name, c.shape, c.at, c.size, glm::vec4(0.85f, 0.55f, 0.3f, 1.f));
+        go.transform().localRotation = glm::quat(glm::radians(c.euler));
+        meshes.push_back(go.GetComponent<MeshRenderer>());
+    }
+    GameObject& cam = engine.CreateGameObject("Main Camera");
+    cam.tag = "MainCamera";
+    camera = &cam.AddComponent<Camera>();
+    cam.transform().localPosition = {0.f, 2.5f, -9.f};
+    cam.transform().LookAt({0.f, 1.2f, 0.f});
+    engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.sea = false;
+    AppControls::SetShadows(false);
+    Frame();
+    const Picture pic = Shoot("face-light.png");
+    const RenderSettings& light = renderer.settings;
+    const glm::vec3 toSun = -glm::normalize(light.sunDirection);
+    for (size_t m = 0; m < meshes.size(); ++m) {
+        SCOPED_TRACE(cases[m].name);
+        const glm::mat4 toWorld = meshes[m]->MeshToWorld();
+        const glm::mat3 normalToWorld = glm::transpose(glm::inverse(glm::mat3(toWorld)));
+        const auto triangles = MeshBuilder::Build(meshes[m]->shape);
+        int checked = 0;
+        for (size_t t = 0; t < triangles.size(); t += 3) {
+            glm::vec3 world[3], screen[3];
+            for (int k = 0; k < 3; ++k) {
+                world[k] = glm::vec3(toWorld * glm::vec4(triangles[t + size_t(k)].position, 1.f));
+                screen[k] = camera->WorldToScreenPoint(world[k]);
+            }
+            const glm::vec3 centroid = (world[0] + world[1] + world[2]) / 3.f;
+            const glm::vec3 n = glm::normalize(normalToWorld * triangles[t].normal);
+            const bool plane = cases[m].shape == MeshShape::Plane;
+            if (!plane && glm::dot(n, cam.transform().position() - centroid) <= 0.f) continue; // culled
+            const glm::vec2 e1 = glm::vec2(screen[1] - screen[0]), e2 = glm::vec2(screen[2] - screen[0]);
+            if (std::abs(e1.x * e2.y - e1.y * e2.x) * 0.5f < 300.f)
+                continue; // too few pixels to hit its middle
+            const glm::vec3 ambient = glm::mix(light.ambientGround, light.ambientSky, n.y * 0.5f + 0.5f);
+            const glm::vec3 expected =
+                glm::clamp(glm::vec3(meshes[m]->color) *
+                               (ambient + light.sunColor * std::max(glm::dot(n, toSun), 0.f)),
+                           0.f, 1.f) *
+                255.f;
+            const Pixel got = AtWorld(pic, centroid);
+            EXPECT_NEAR(got.r, expected.r, 3.f) << "triangle " << t / 3 << " " << got;
+            EXPECT_NEAR(got.g, expected.g, 3.f) << "triangle " << t / 3 << " " << got;
+            EXPECT_NEAR(got.b, expected.b, 3.f) << "triangle " << t / 3 << " " << got;
+            ++checked;
+        }
+        EXPECT_GE(checked, 2) << "the shape shows too few faces to judge";
     }
     AppControls::SetShadows(true);
 }
