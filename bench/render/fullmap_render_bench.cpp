@@ -4,7 +4,8 @@
 // BM_FullMapRenderWide through the camera shot of the set that shows the most of the beach. Arg 0 is the
 // pause menu's shadows setting, arg 1 the soft (four-tap) shadow edge. Each run times 400 frames one by one
 // and reports the median and the 95th percentile of the whole frame and of its render part (the 3D passes,
-// the UI and the swap, waited for).
+// the UI and the swap, waited for). BM_FullMapShadowsOffShare takes turns between soft shadows and
+// none, for the share of the frame that switching them off keeps.
 #include "cash/CashCounter.h"
 #include "cones/ConePool.h"
 #include "fixtures/CustomerWalkers.h"
@@ -215,6 +216,7 @@ void TimeFrames(benchmark::State& state, FullMapWindow& w) {
     pass("sea", &RenderStats::PassTimes::sea);
     pass("sky", &RenderStats::PassTimes::sky);
     pass("effects", &RenderStats::PassTimes::effects);
+    pass("ui_build", &RenderStats::PassTimes::uiBuild);
     pass("ui", &RenderStats::PassTimes::ui);
     state.counters["depth_bits"] = w.renderer().depthBits();
     // Screens' worth of fragments each pass wrote, over a few frames measured apart.
@@ -231,6 +233,8 @@ void TimeFrames(benchmark::State& state, FullMapWindow& w) {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["instances"] = s.meshInstances;
     state.counters["shadow_drawn"] = s.shadowCasters;
+    state.counters["ui_vertices"] = s.uiVertices;
+    state.counters["ui_draw_commands"] = s.uiDrawCommands;
     state.counters["shadow_cached"] = s.shadowCached;
     state.counters["objects"] = double(w.session->engine().objectCount());
     state.counters["width"] = Screen::width();
@@ -270,6 +274,63 @@ BENCHMARK(BM_FullMapRenderWide)
     ->Args({1, 0})
     ->Args({0, 0})
     ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond);
+
+// Soft shadows and shadows off in turns of kTurnFrames, so both see the same load on a shared machine:
+// `off_share` is the median render time with shadows off over the median with soft shadows (the
+// settings' own benchmarks above run minutes apart, and their ratio follows the load as much as the
+// code). Arg 0: the game camera; 1: the widest shot.
+constexpr int kTurnFrames = 40;
+constexpr int kTurnSettle = 10; // frames after a switch, untimed: the cached shadow map is drawn again
+
+void BM_FullMapShadowsOffShare(benchmark::State& state) {
+    FullMapWindow* w = TheWindow();
+    if (!w->error.empty()) {
+        state.SkipWithError(w->error.c_str());
+        return;
+    }
+    if (state.range(0) == 0) {
+        w->Show(Cameras::DefaultCamera);
+    } else {
+        static const Cameras widest = w->WidestShot();
+        w->Show(widest);
+        state.SetLabel(EnumName(widest));
+    }
+    std::vector<float> render[2], cpu[2];
+    int frame = 0;
+    for (auto _ : state) {
+        const int turn = frame / kTurnFrames % 2; // 0 soft, 1 off
+        if (frame % kTurnFrames == 0) {
+            AppControls::SetShadows(turn == 0);
+            w->renderer().settings.softShadows = true;
+            for (int i = 0; i < kTurnSettle; ++i)
+                w->Frame();
+        }
+        const double before = ProcessCpuMs();
+        w->Frame();
+        cpu[turn].push_back(float(ProcessCpuMs() - before));
+        render[turn].push_back(w->profiler().last().render);
+        ++frame;
+    }
+    AppControls::SetShadows(true);
+    auto median = [](std::vector<float> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.f : v[v.size() / 2];
+    };
+    const float soft = median(render[0]), off = median(render[1]);
+    const float softCpu = median(cpu[0]), offCpu = median(cpu[1]);
+    state.counters["soft_render_median_ms"] = soft;
+    state.counters["off_render_median_ms"] = off;
+    state.counters["off_share"] = soft > 0.f ? off / soft : 0.f;
+    state.counters["soft_cpu_median_ms"] = softCpu;
+    state.counters["off_cpu_median_ms"] = offCpu;
+    state.counters["off_cpu_share"] = softCpu > 0.f ? offCpu / softCpu : 0.f;
+}
+BENCHMARK(BM_FullMapShadowsOffShare)
+    ->ArgName("wide")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kTurnFrames * 20)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,9 +10,10 @@ namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(MeshRenderer);
 
-glm::mat4 MeshRenderer::MeshToWorld() const {
-    glm::mat4 m = glm::translate(transform().localToWorldMatrix(), offset);
-    return glm::scale(m, size);
+glm::mat4 MeshRenderer::MeshToWorld() const { return MeshToWorld(transform().localToWorldMatrix()); }
+
+glm::mat4 MeshRenderer::MeshToWorld(const glm::mat4& objectToWorld) const {
+    return glm::scale(glm::translate(objectToWorld, offset), size);
 }
 
 void MeshRenderer::OnEnable() {

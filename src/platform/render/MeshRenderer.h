@@ -27,6 +27,8 @@ public:
 
     // Object-to-world matrix of the unit mesh: the transform, then offset and size.
     glm::mat4 MeshToWorld() const;
+    // The same from the object's own world matrix, when the caller already knows it.
+    glm::mat4 MeshToWorld(const glm::mat4& objectToWorld) const;
 
     // The renderer's memory of this mesh between frames, not scene data: a caster that has kept
     // still for a while is drawn once into the cached shadow map instead of every frame.

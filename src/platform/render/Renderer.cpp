@@ -7,6 +7,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Screen.h"
+#include "platform/object/Transform.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
@@ -27,6 +28,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <map>
 
@@ -213,6 +215,57 @@ bool TopCoversView(const glm::mat4& boxToWorld, const CornerRays& rays, float he
     return true;
 }
 
+// World matrices of the transforms met while collecting one frame. The meshes of a character, a car
+// or a block share their parents, which Transform::localToWorldMatrix composes again for every one
+// of them. Kept between frames (stamped, never cleared) so a steady frame allocates nothing.
+class WorldMatrices {
+public:
+    void NewFrame(size_t meshes) {
+        size_t size = 1024;
+        while (size < meshes * 4)
+            size *= 2;
+        if (m_slots.size() < size) m_slots.assign(size, Slot{});
+        m_used = 0;
+        if (++m_stamp == 0) { // wrapped: old stamps could match again
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_stamp = 1;
+        }
+    }
+    // As Transform::localToWorldMatrix, with each parent's matrix composed once a frame.
+    glm::mat4 Of(const Transform& t) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.f), t.localPosition) *
+                                glm::mat4_cast(t.localRotation) * glm::scale(glm::mat4(1.f), t.localScale);
+        return t.parent() ? Parent(*t.parent()) * local : local;
+    }
+
+private:
+    struct Slot {
+        const Transform* key = nullptr;
+        unsigned stamp = 0;
+        glm::mat4 world{1.f};
+    };
+    size_t Home(const Transform* t) const {
+        return (reinterpret_cast<uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & (m_slots.size() - 1);
+    }
+    glm::mat4 Parent(const Transform& t) {
+        for (size_t i = Home(&t); m_slots[i].stamp == m_stamp; i = (i + 1) & (m_slots.size() - 1))
+            if (m_slots[i].key == &t) return m_slots[i].world;
+        const glm::mat4 world = Of(t);
+        // Half full at most, so probes stay short; past that a parent is simply composed again.
+        if (m_used * 2 < m_slots.size()) {
+            size_t i = Home(&t);
+            while (m_slots[i].stamp == m_stamp)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = {&t, m_stamp, world};
+            ++m_used;
+        }
+        return world;
+    }
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+    unsigned m_stamp = 0;
+};
+
 void SetInstanceAttribs(GLintptr offset) {
     for (int i = 0; i < 4; ++i) {
         glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -266,6 +319,7 @@ struct Renderer::Impl {
     std::vector<Instance> upload;
     std::vector<ParticleInstance> particles;
     std::vector<LineVertex> lines;
+    WorldMatrices worlds;
 
     // Where each shape's lists start in this frame's instance buffer.
     struct Offsets {
@@ -555,8 +609,9 @@ void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const F
     if (!world) return;
     const bool cache = light && settings.shadowCache;
     const unsigned generation = cache ? world->shadowGeneration : 0u;
+    worlds.NewFrame(world->meshes.size());
     for (MeshRenderer* mr : world->meshes) {
-        const glm::mat4 m = mr->MeshToWorld();
+        const glm::mat4 m = mr->MeshToWorld(worlds.Of(mr->transform()));
         MeshRenderer::ShadowTrack& track = mr->shadowTrack;
         if (m == track.lastMatrix && mr->shape == track.lastShape) {
             if (track.stillFrames < settings.shadowSettleFrames) ++track.stillFrames;
@@ -1009,11 +1064,18 @@ void Renderer::Step(FramePhase phase, float) {
     }
 
     if (imgui) {
+        {
+            PassTime timing(impl.stats, settings.timePasses, &RenderStats::PassTimes::uiBuild);
+            for (auto& layer : m_layers)
+                layer();
+            ImGui::Render();
+        }
+        ImDrawData* data = ImGui::GetDrawData();
+        impl.stats.uiVertices = data->TotalVtxCount;
+        for (int i = 0; i < data->CmdListsCount; ++i)
+            impl.stats.uiDrawCommands += data->CmdLists[i]->CmdBuffer.Size;
         PassTime timing(impl.stats, settings.timePasses, &RenderStats::PassTimes::ui);
-        for (auto& layer : m_layers)
-            layer();
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        ImGui_ImplOpenGL3_RenderDrawData(data);
     }
 }
 

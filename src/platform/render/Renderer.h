@@ -44,9 +44,13 @@ struct RenderStats {
         float sea = 0.f;
         float sky = 0.f;
         float effects = 0.f; // particles and debug lines
-        float ui = 0.f;
+        float uiBuild = 0.f; // the ImGui layers painting and ImGui::Render: main thread only
+        float ui = 0.f;      // the driver drawing ImGui's lists
     };
     PassTimes wallMs, cpuMs;
+    // What the UI handed the driver this frame.
+    int uiVertices = 0;
+    int uiDrawCommands = 0;
 };
 
 class Renderer : public EngineModule {

@@ -475,6 +475,52 @@ TEST_F(RenderTest, FacesAreLitByTheirOwnTurnedNormal) {
     AppControls::SetShadows(true);
 }
 
+// Meshes under shared parents (a car's body and wheels, a character's limbs) are drawn where their
+// whole chain of parents puts them this frame, after the parents moved and turned.
+TEST_F(RenderTest, MeshesFollowTheirParentsFrameAfterFrame) {
+    constexpr glm::vec4 kBlue{0.1f, 0.2f, 0.9f, 1.f};
+    BuildBeach();
+    engine.BeginBatch();
+    GameObject& root = engine.CreateGameObject("Cart");
+    GameObject& arm = engine.CreateGameObject("Arm");
+    arm.transform().SetParent(&root.transform(), false);
+    arm.transform().localPosition = {0.f, 0.f, 1.5f};
+    GameObject& red = Mesh("Red", MeshShape::Box, {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, kRed);
+    red.transform().SetParent(&root.transform(), false);
+    red.transform().localPosition = {0.f, 0.6f, 0.f};
+    GameObject& blue = Mesh("Blue", MeshShape::Box, {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, kBlue);
+    blue.transform().SetParent(&arm.transform(), false);
+    blue.transform().localPosition = {0.f, 0.6f, 1.f};
+    engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.sea = false;
+    struct Pose {
+        glm::vec3 at;
+        float turn;              // degrees about Y; +90 sends the arm's +Z to +X
+        glm::vec3 redAt, blueAt; // where the two boxes' centres land
+    };
+    const Pose poses[] = {{{-3.f, 0.f, 0.f}, 0.f, {-3.f, 0.6f, 0.f}, {-3.f, 0.6f, 2.5f}},
+                          {{1.f, 0.f, -2.f}, 90.f, {1.f, 0.6f, -2.f}, {3.5f, 0.6f, -2.f}}};
+    glm::vec3 oldRed{0.f}, oldBlue{0.f};
+    for (size_t i = 0; i < std::size(poses); ++i) {
+        SCOPED_TRACE("pose " + std::to_string(i));
+        root.transform().localPosition = poses[i].at;
+        root.transform().localRotation = glm::angleAxis(glm::radians(poses[i].turn), glm::vec3(0, 1, 0));
+        Frame();
+        const Picture pic = Shoot("parents.png");
+        const Pixel r = AtWorld(pic, poses[i].redAt), b = AtWorld(pic, poses[i].blueAt);
+        EXPECT_GT(r.r, r.b * 3) << "red box " << r;
+        EXPECT_GT(b.b, b.r * 3) << "blue box " << b;
+        if (i > 0) {
+            const Pixel wasRed = AtWorld(pic, oldRed), wasBlue = AtWorld(pic, oldBlue);
+            EXPECT_LT(wasRed.r, wasRed.g * 3) << "the red box left its old place " << wasRed;
+            EXPECT_LT(wasBlue.b, wasBlue.r) << "the blue box left its old place " << wasBlue;
+        }
+        oldRed = poses[i].redAt;
+        oldBlue = poses[i].blueAt;
+    }
+}
+
 // With the count on, every pixel of the frame is written by some pass at least once; looking
 // straight down, no sky is left.
 TEST_F(RenderTest, FragmentCountsCoverTheScreen) {
