@@ -20,6 +20,7 @@
 #include "platform/app/GameSession.h"
 #include "platform/base/Paths.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavigationWorld.h"
 #include "platform/object/Engine.h"
 #include "platform/time/Time.h"
 #include "player/IStackableItem.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +41,10 @@ struct FullMapOptions {
     int customers = 30;
     int cones = 400;
     int helpers = 3;
+    // Where the walkers go. 0: all to the spawner's entrance and waiting point, as the game sends its own.
+    // N: the spawner's route and N - 1 copies side by side along the beach, the walkers shared out, each
+    // waiting on a spot of its own; N in step with the customers keeps the crowd at each route as it is.
+    int routes = 0;
     uint64_t seed = 1;
     // A name for the data dir, so two scenes of one program never share one.
     std::string tag = "fullmap";
@@ -82,6 +88,7 @@ public:
                 if (lane->GetCashCounter()) m_counters.emplace_back(*lane->GetCashCounter());
             }
         if (m_lanes.empty() || m_counters.empty()) error = "no lane is open after the unlock";
+        if (error.empty()) LayRoutes();
         m_walkers.reserve(static_cast<size_t>(m_options.customers) * 2);
         m_resting.reserve(static_cast<size_t>(m_options.cones));
     }
@@ -164,6 +171,10 @@ public:
     std::string error;
 
 private:
+    struct Route {
+        glm::vec3 entry{0.f};
+        std::vector<Ref<Transform>> spots;
+    };
     struct LaneTimers {
         Ref<DrivingLane> lane;
         float nextHandOver = 0.f;
@@ -180,9 +191,52 @@ private:
     }
 
     // A customer on its way from the entrance to the waiting point, from the spawner's pool as the
-    // spawner's own are.
+    // spawner's own are; with routes laid, each route takes its turn and each walker its own spot.
     void SpawnWalker(float t) {
-        if (IACustomer* c = SendWalker(*m_spawner, t)) m_walkers.emplace_back(*c);
+        IACustomer* c = nullptr;
+        if (m_routes.empty()) {
+            c = SendWalker(*m_spawner, t);
+        } else {
+            const Route& r = m_routes[m_spawned % m_routes.size()];
+            Transform* spot = r.spots[(m_spawned / m_routes.size()) % r.spots.size()].Get();
+            ++m_spawned;
+            c = m_spawner->TakeCustomer(0, glm::mix(r.entry, spot->position(), t));
+            if (c) c->AssignWaitingPoint(spot, m_spawner->m_ExitPoint.Get());
+        }
+        if (c) m_walkers.emplace_back(*c);
+    }
+
+    // The spawner's route and copies of it moved east and west in 20 m steps, where both ends stand on the
+    // surface and a path joins them; each with a 10 x 3 grid of waiting spots 2 m apart, from its waiting
+    // point southwards, so a walker waits on a spot of its own instead of in a crowd round one point.
+    void LayRoutes() {
+        if (m_options.routes < 1) return;
+        const glm::vec3 entry = m_spawner->m_EntryPoint->position();
+        const glm::vec3 wait = m_spawner->m_SingleWaitPoint->position();
+        const NavigationWorld& nav = engine().GetModule<NavigationWorld>();
+        for (int step = 0; step <= 6 && static_cast<int>(m_routes.size()) < m_options.routes; ++step) {
+            const float dx = 20.f * static_cast<float>((step + 1) / 2) * (step % 2 ? 1.f : -1.f);
+            const glm::vec3 offset(dx, 0.f, 0.f);
+            Route r;
+            glm::vec3 w;
+            if (!nav.SamplePosition(entry + offset, 0.5f, r.entry) ||
+                !nav.SamplePosition(wait + offset, 0.5f, w) || !std::isfinite(nav.PathLength(r.entry, w)))
+                continue;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 10; ++col) {
+                    glm::vec3 at;
+                    const glm::vec3 want =
+                        w + glm::vec3(-9.f + 2.f * static_cast<float>(col), 0.f, -2.f * row);
+                    if (!nav.SamplePosition(want, 0.3f, at) || !std::isfinite(nav.PathLength(r.entry, at)))
+                        continue;
+                    GameObject& spot = engine().CreateGameObject("BenchWaitingSpot");
+                    spot.transform().SetPosition(at);
+                    r.spots.emplace_back(&spot.transform());
+                }
+            if (!r.spots.empty()) m_routes.push_back(std::move(r));
+        }
+        if (static_cast<int>(m_routes.size()) < m_options.routes)
+            error = "no room on the beach for the routes";
     }
 
     void LayRestingCone() {
@@ -251,6 +305,8 @@ private:
     std::vector<Ref<CashCounter>> m_counters;
     std::vector<Ref<IACustomer>> m_walkers;
     std::vector<Ref<IStackableItem>> m_resting;
+    std::vector<Route> m_routes; // none: the spawner's own route and waiting point
+    size_t m_spawned = 0;
     size_t m_counterIndex = 0;
     float m_arrivedAt = -1.f, m_leftAt = 0.f;
     int m_laid = 0;

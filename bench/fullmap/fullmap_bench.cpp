@@ -1,13 +1,15 @@
 // Frame step (logic, physics, navigation; no window) of the whole beach: every block open, three helpers
 // at work, 30 customers, 400 cones alive and coins paid and collected on several counters, and the same
 // beach with twice and four times the customers and cones (the `scale` argument) to show how the cost
-// grows. Reports the median and 95th percentile of single frame steps, the physics and navigation shares,
-// and the heap allocations per frame counted by a global operator new over the whole game.
-// SHORELINE_ALLOC_TRACE=FILE keeps the call stacks of the allocations made in timed frames of scale 1.
+// grows; `BM_FullMapStepSpread` scales the customers' routes with them as well. Reports the median and 95th
+// percentile of single frame steps, the physics and navigation shares, and the heap allocations per frame
+// counted by a global operator new over the whole game. SHORELINE_ALLOC_TRACE=FILE keeps the call stacks of
+// the allocations made in timed frames of scale 1.
 #include <benchmark/benchmark.h>
 
 #include "fixtures/CountingAllocator.h"
 #include "fullmap/FullMapScene.h"
+#include "platform/nav/NavigationWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/tools/FrameProfiler.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace shoreline::bench {
@@ -43,9 +46,10 @@ double Median(std::vector<double>& v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-void BM_FullMapStep(benchmark::State& state) {
-    const int scale = static_cast<int>(state.range(0));
-    FullMapScene scene(FullMapOptions{30 * scale, 400 * scale, 3, 1, "fullmap" + std::to_string(scale)});
+void RunFullMapStep(benchmark::State& state, int scale, int routes) {
+    const std::string tag =
+        "fullmap" + std::to_string(scale) + (routes > 0 ? "r" + std::to_string(routes) : "");
+    FullMapScene scene(FullMapOptions{30 * scale, 400 * scale, 3, routes, 1, tag});
     if (!scene.error.empty()) {
         state.SkipWithError(scene.error.c_str());
         return;
@@ -66,6 +70,7 @@ void BM_FullMapStep(benchmark::State& state) {
     long stepAllocations = 0, driverAllocations = 0, framesAllocating = 0;
     double customers = 0, cones = 0, flying = 0, onCounters = 0, working = 0, countersPaying = 0;
     double broadphasePairs = 0, contactPairs = 0, triggerPairs = 0;
+    double navAgents = 0, navNeighbours = 0, navCandidates = 0, navInRange = 0, navCell = 0;
     int samples = 0, fallen = 0;
     for (auto _ : state) {
         const long beforeDriver = g_allocations.load(std::memory_order_relaxed);
@@ -99,6 +104,12 @@ void BM_FullMapStep(benchmark::State& state) {
             broadphasePairs += static_cast<double>(world.broadphasePairCount());
             contactPairs += static_cast<double>(world.contactPairCount());
             triggerPairs += static_cast<double>(world.triggerPairCount());
+            const NavCrowdStats crowd = scene.engine().GetModule<NavigationWorld>().CrowdStats();
+            navAgents += crowd.agents;
+            navNeighbours += crowd.neighbours;
+            navCandidates += crowd.gridCandidates;
+            navInRange += crowd.inQueryRange;
+            navCell = crowd.gridCell;
             ++samples;
             state.ResumeTiming();
         }
@@ -124,12 +135,36 @@ void BM_FullMapStep(benchmark::State& state) {
         state.counters["broadphase_pairs"] = broadphasePairs / samples;
         state.counters["contact_pairs"] = contactPairs / samples;
         state.counters["trigger_pairs"] = triggerPairs / samples;
+        // How close the crowd stands: per agent, neighbours steered around, agents the proximity grid
+        // hands the neighbour search, and agents really within its query range.
+        state.counters["nav_agents"] = navAgents / samples;
+        state.counters["nav_neighbours"] = navNeighbours / samples;
+        state.counters["nav_grid_candidates"] = navCandidates / samples;
+        state.counters["nav_in_range"] = navInRange / samples;
+        state.counters["nav_grid_cell"] = navCell;
     }
     state.counters["counters_with_coins"] = countersPaying / frames;
     state.counters["cones_fallen"] = fallen;
     state.counters["objects"] = static_cast<double>(scene.engine().objectCount());
 }
+void BM_FullMapStep(benchmark::State& state) { RunFullMapStep(state, static_cast<int>(state.range(0)), 0); }
 BENCHMARK(BM_FullMapStep)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFrames)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The same beach with the customers' routes scaled with them: one entrance per 30 customers, side by
+// side, each walker waiting on a spot of its own, so the crowd at each route is as dense at every scale.
+// Against BM_FullMapStep it tells the cost of more agents from the cost of agents standing closer.
+void BM_FullMapStepSpread(benchmark::State& state) {
+    RunFullMapStep(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_FullMapStepSpread)
     ->ArgName("scale")
     ->Arg(1)
     ->Arg(2)

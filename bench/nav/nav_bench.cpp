@@ -1,6 +1,7 @@
 // Costs of navigation on a 150 m x 150 m map of 25 ground blocks with 40 solid boxes on it.
 // Goals: cold build <= 150 ms; rebuild after one block opens <= 20 ms; carving on or off <= 2 ms;
-// 50 walking agents <= 0.4 ms per frame.
+// 50 walking agents <= 0.4 ms per frame. BM_CrowdFrame tells what a crowd costs per agent as it grows, on
+// ground that grows with it and on ground that does not.
 #include "platform/base/Random.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshObstacle.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -167,6 +169,52 @@ void BM_FiftyAgentsFrame(benchmark::State& state) {
     state.counters["walking"] = walking;
 }
 BENCHMARK(BM_FiftyAgentsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Args: agents; and 1 when the ground they walk grows with them (25 m² each, the density stays), 0 when
+// they share one 30 m square (the density grows with them). Each agent heads for a new random point of
+// its ground when it arrives. Reports the frame's cost per agent and how close the crowd stands.
+void BM_CrowdFrame(benchmark::State& state) {
+    BenchMap map;
+    const int count = int(state.range(0));
+    const float half = state.range(1) ? 0.5f * std::sqrt(25.f * float(count)) : 15.f;
+    std::vector<NavMeshAgent*> agents;
+    map.engine->BeginBatch();
+    for (int i = 0; i < count; ++i) {
+        GameObject& go = map.engine->CreateGameObject("Agent");
+        go.transform().localPosition = {Random::Range(-half, half), 0.f, Random::Range(-half, half)};
+        NavMeshAgent& a = go.AddComponent<NavMeshAgent>();
+        a.radius = 0.4f; // the beach's characters
+        agents.push_back(&a);
+    }
+    map.engine->EndBatch();
+    auto retarget = [half](NavMeshAgent& a) {
+        a.SetDestination({Random::Range(-half, half), 0.f, Random::Range(-half, half)});
+    };
+    NavigationWorld& world = map.World();
+    auto frame = [&] {
+        for (NavMeshAgent* a : agents)
+            if (!a->hasPath() || a->remainingDistance() <= a->stoppingDistance + 0.1f) retarget(*a);
+        Time::BeginFrame(1.f / 60.f);
+        world.Step(FramePhase::PostUpdate, 1.f / 60.f);
+    };
+    for (int i = 0; i < 300; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    const NavCrowdStats crowd = world.CrowdStats();
+    state.counters["agents"] = crowd.agents;
+    state.counters["neighbours"] = crowd.neighbours;
+    state.counters["in_range"] = crowd.inQueryRange;
+    // Time per agent in the crowd (a few random starts fall inside walls and wait off the surface).
+    state.counters["per_agent"] = benchmark::Counter(
+        double(crowd.agents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrowdFrame)
+    ->ArgNames({"agents", "spread"})
+    ->ArgsProduct({{25, 50, 100, 200, 400}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace shoreline {
 
@@ -24,6 +25,8 @@ constexpr int kMaxAgentPath = 256; // the crowd's corridor holds this many polyg
 constexpr int kCornerLookahead = 64;
 constexpr float kArriveEpsilon = 0.05f;
 constexpr int kInitialCrowd = 64;
+constexpr float kMinAgentRadius = 0.05f;
+constexpr float kQueryRadii = 8.f; // an agent looks for neighbours this many of its radii around it
 const glm::vec3 kPlaceExtents(3.f, 4.f, 3.f); // how far off the surface an agent may start and still snap
 
 NavigationWorld::Impl& World() { return Engine::Current().GetModule<NavigationWorld>().impl(); }
@@ -41,12 +44,12 @@ float ApproachDistance(const NavMeshAgent& a) {
 
 dtCrowdAgentParams MakeParams(const NavMeshAgent& a, float maxSpeed) {
     dtCrowdAgentParams p{};
-    p.radius = std::max(0.05f, a.radius);
+    p.radius = NavigationWorld::Impl::AgentRadius(a);
     p.height = std::max(0.1f, a.height);
     p.maxAcceleration = std::max(0.f, a.acceleration);
     p.maxSpeed = std::max(0.f, maxSpeed);
     // Tuned for cost: 6 neighbours within a few radii, visibility shortcuts over a moderate range.
-    p.collisionQueryRange = p.radius * 8.f;
+    p.collisionQueryRange = p.radius * kQueryRadii;
     p.pathOptimizationRange = p.radius * 30.f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
@@ -122,23 +125,37 @@ void NavMeshAgent::OnDestroy() { OnDisable(); }
 
 // ---- world side ----
 
-bool NavigationWorld::Impl::EnsureCrowdCapacity() {
+float NavigationWorld::Impl::AgentRadius(const NavMeshAgent& a) {
+    return std::max(kMinAgentRadius, a.radius);
+}
+
+bool NavigationWorld::Impl::EnsureCrowd(float radius) {
     int placed = 0;
+    float largest = radius;
     for (const Ref<NavMeshAgent>& r : agents)
-        if (NavMeshAgent* a = r.Get(); a && a->m_crowdIndex >= 0) ++placed;
-    if (crowd && placed < crowdCapacity) return true;
+        if (NavMeshAgent* a = r.Get()) {
+            placed += a->m_crowdIndex >= 0 ? 1 : 0;
+            largest = std::max(largest, AgentRadius(*a));
+        }
+    if (crowd && placed < crowdCapacity && radius <= crowdRadius) return true;
     if (!navMesh) return false;
-    // A bigger crowd: everyone is placed again where they stand and plans again.
+    // A bigger crowd, or one for bigger agents: everyone is placed again where they stand and plans again.
     for (const Ref<NavMeshAgent>& r : agents)
         if (NavMeshAgent* a = r.Get()) a->m_crowdIndex = -1;
     dtFreeCrowd(crowd);
-    crowdCapacity = std::max(kInitialCrowd, crowdCapacity * 2);
+    crowdCapacity = std::max(kInitialCrowd, placed < crowdCapacity ? crowdCapacity : crowdCapacity * 2);
+    crowdRadius = largest;
+    // The crowd makes its proximity grid's cells three of the radius it is given across. Cells as wide as
+    // the largest agent's neighbour query (twice its range) let a query read at most two by two cells:
+    // measured on the full beach, cells near the agents' own size made the crowd's neighbour search
+    // slower, not faster, in a crowd of a hundred (many cells to read, each agent in several of them).
     crowd = dtAllocCrowd();
-    if (!crowd || !crowd->init(crowdCapacity, 2.f, navMesh)) {
+    if (!crowd || !crowd->init(crowdCapacity, 2.f * kQueryRadii * crowdRadius / 3.f, navMesh)) {
         Log::Error("Navigation: could not set up the crowd");
         dtFreeCrowd(crowd);
         crowd = nullptr;
         crowdCapacity = 0;
+        crowdRadius = 0.f;
         return false;
     }
     // Low-cost avoidance: one ring-adaptive pass is enough for characters walking a beach.
@@ -179,7 +196,7 @@ void NavigationWorld::Impl::RemoveFromCrowd(NavMeshAgent& a) {
 }
 
 bool NavigationWorld::Impl::PlaceAgent(NavMeshAgent& a, const glm::vec3& at) {
-    if (!crowd || !HasTiles()) return false;
+    if (!HasTiles()) return false;
     glm::vec3 on;
     if (!Nearest(at, kPlaceExtents, on)) {
         if (!a.m_loggedOffSurface) {
@@ -189,7 +206,7 @@ bool NavigationWorld::Impl::PlaceAgent(NavMeshAgent& a, const glm::vec3& at) {
         }
         return false;
     }
-    if (!EnsureCrowdCapacity()) return false;
+    if (!EnsureCrowd(AgentRadius(a))) return false;
     const dtCrowdAgentParams params = MakeParams(a, a.speed);
     const int idx = crowd->addAgent(&on.x, &params);
     if (idx < 0) return false;
@@ -374,8 +391,31 @@ void NavigationWorld::Impl::ApplyParams(NavMeshAgent& a, float maxSpeed, float a
     a.m_sentHeight = a.height;
 }
 
+// The crowd looks for the surface again, when an agent's polygon or its target's is gone (a tile rebuilt,
+// a cut made), only within twice the largest agent radius; we look as far as placement does, so a small
+// agent standing where a car has just parked is put beside it instead of left stranded.
+bool NavigationWorld::Impl::KeepOnSurface(NavMeshAgent& a, dtCrowdAgent& ag) {
+    if (!query->isValidPolyRef(ag.corridor.getFirstPoly(), &filter)) {
+        glm::vec3 on;
+        const dtPolyRef ref = Nearest(V(ag.npos), kPlaceExtents, on);
+        if (!ref) return false;
+        ag.corridor.fixPathStart(ref, &on.x); // the crowd sees a broken corridor and plans again
+        dtVcopy(ag.npos, &on.x);
+        ag.boundary.reset();
+    }
+    if (a.m_hasPath && ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
+        !query->isValidPolyRef(ag.targetRef, &filter)) {
+        glm::vec3 on;
+        if (const dtPolyRef ref = Nearest(V(ag.targetPos), kPlaceExtents, on)) {
+            ag.targetRef = ref;
+            dtVcopy(ag.targetPos, &on.x);
+            a.m_destination = on;
+        }
+    }
+    return true;
+}
+
 void NavigationWorld::Impl::StepAgents(float dt) {
-    if (!crowd) return;
     const bool hasTiles = HasTiles();
     // Before the crowd: placement, outside moves, speed and the final run.
     for (size_t i = 0; i < agents.size(); ++i) {
@@ -386,7 +426,16 @@ void NavigationWorld::Impl::StepAgents(float dt) {
                 a->m_triedVersion = surfaceVersion;
             continue;
         }
+        if (AgentRadius(*a) > crowdRadius) {
+            // Grown past what the crowd's grid was made for: placed again next frame, in a crowd that fits.
+            RemoveFromCrowd(*a);
+            continue;
+        }
         dtCrowdAgent* ag = crowd->getEditableAgent(a->m_crowdIndex);
+        if (!KeepOnSurface(*a, *ag)) {
+            RemoveFromCrowd(*a);
+            continue;
+        }
         if (!a->m_movedThisFrame) {
             const glm::vec3 pos = a->transform().position();
             if (glm::distance(pos, a->m_lastWritten) > 0.01f) {
@@ -428,6 +477,7 @@ void NavigationWorld::Impl::StepAgents(float dt) {
         if (a->m_movedThisFrame) dtVcopy(ag->vel, &a->m_moveVelocity.x);
     }
 
+    if (!crowd) return;
     if (dt > 0.f) crowd->update(dt, nullptr);
 
     // After the crowd: write transforms, turn, and decide arrival.
@@ -496,6 +546,34 @@ void NavigationWorld::Impl::StepAgents(float dt) {
         else if (ag->ncorners == 1 && rem <= ApproachDistance(*a))
             a->m_approach = true;
     }
+}
+
+NavCrowdStats NavigationWorld::CrowdStats() const {
+    const Impl& w = *m_impl;
+    NavCrowdStats stats;
+    if (!w.crowd) return stats;
+    stats.gridCell = w.crowd->getGrid()->getCellSize();
+    std::vector<const dtCrowdAgent*> walking;
+    for (int i = 0; i < w.crowd->getAgentCount(); ++i)
+        if (const dtCrowdAgent* ag = w.crowd->getAgent(i); ag->active) walking.push_back(ag);
+    stats.agents = int(walking.size());
+    if (walking.empty()) return stats;
+    long neighbours = 0, candidates = 0, inRange = 0;
+    for (const dtCrowdAgent* ag : walking) {
+        neighbours += ag->nneis;
+        // The very query the crowd makes, with its cap of 32.
+        const float range = ag->params.collisionQueryRange;
+        unsigned short ids[32];
+        candidates += w.crowd->getGrid()->queryItems(ag->npos[0] - range, ag->npos[2] - range,
+                                                     ag->npos[0] + range, ag->npos[2] + range, ids, 32);
+        for (const dtCrowdAgent* other : walking)
+            inRange += other != ag && dtVdist2DSqr(ag->npos, other->npos) < range * range ? 1 : 0;
+    }
+    const float n = float(walking.size());
+    stats.neighbours = float(neighbours) / n;
+    stats.gridCandidates = float(candidates) / n;
+    stats.inQueryRange = float(inRange) / n;
+    return stats;
 }
 
 } // namespace shoreline

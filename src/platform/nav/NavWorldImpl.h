@@ -62,7 +62,10 @@ struct NavigationWorld::Impl {
     void ApplyParams(NavMeshAgent& agent, float maxSpeed, float acceleration);
     void Arrive(NavMeshAgent& agent);
     dtPolyRef AgentPoly(NavMeshAgent& agent);
-    bool EnsureCrowdCapacity();
+    bool KeepOnSurface(NavMeshAgent& agent, dtCrowdAgent& crowdAgent);
+    // Room in the crowd for one more agent of this radius; makes the crowd anew when there is none.
+    bool EnsureCrowd(float radius);
+    static float AgentRadius(const NavMeshAgent& agent);
 
     // Queries.
     dtPolyRef Nearest(const glm::vec3& p, const glm::vec3& halfExtents, glm::vec3& onMesh) const;
@@ -82,6 +85,7 @@ struct NavigationWorld::Impl {
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
     int crowdCapacity = 0;
+    float crowdRadius = 0.f; // the largest agent radius the crowd's neighbour grid was made for
     dtQueryFilter filter;
     NavCopyCompressor compressor;
     NavMeshProcess meshProcess;

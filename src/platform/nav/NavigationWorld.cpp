@@ -93,6 +93,7 @@ void NavigationWorld::Impl::DestroyDetour() {
     dtFreeCrowd(crowd);
     crowd = nullptr;
     crowdCapacity = 0;
+    crowdRadius = 0.f;
     dtFreeNavMeshQuery(query);
     query = nullptr;
     dtFreeTileCache(tileCache);
@@ -154,7 +155,7 @@ bool NavigationWorld::Impl::EnsureConfigured(const NavBuildSettings& s) {
     }
     configured = true;
     ++surfaceVersion;
-    return EnsureCrowdCapacity();
+    return true; // the crowd is made with its first agent, for that agent's size
 }
 
 // ---- Impl: tiles ----

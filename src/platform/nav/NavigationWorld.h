@@ -55,6 +55,16 @@ struct NavBuildStats {
     double milliseconds = 0.0;
 };
 
+// What the crowd's agents see around them, for benchmarks and the inspector. Walks every agent pair:
+// not for every frame.
+struct NavCrowdStats {
+    int agents = 0;             // agents walking in the crowd
+    float gridCell = 0.f;       // side of the crowd's proximity cells, metres
+    float neighbours = 0.f;     // mean neighbours an agent steers around (the crowd keeps at most 6)
+    float gridCandidates = 0.f; // mean agents (itself among them) the grid hands its neighbour search
+    float inQueryRange = 0.f;   // mean other agents really within an agent's query range
+};
+
 // An agent's current route, for the inspector.
 struct NavAgentPath {
     glm::vec3 position{0.f};
@@ -96,6 +106,7 @@ public:
     // Every surface triangle as three corners.
     void GetDebugTriangles(std::vector<glm::vec3>& triangles) const;
     void GetDebugAgentPaths(std::vector<NavAgentPath>& paths) const;
+    NavCrowdStats CrowdStats() const;
 
     struct Impl;
     Impl& impl() { return *m_impl; }

@@ -290,5 +290,49 @@ TEST_F(NavMeshAgentTest, WarpJumpsAndDropsThePath) {
     EXPECT_FALSE(agent.Warp({60.f, 0.f, 0.f})) << "nowhere near the surface";
 }
 
+// The crowd finds each agent's neighbours in a grid whose cells are as wide as the neighbour query of the
+// largest agent it holds (16 radii): a bigger agent, joining or growing, makes it anew without anyone
+// losing their way.
+TEST_F(NavMeshAgentTest, TheCrowdIsMadeForTheSizeOfItsAgents) {
+    Ground("Ground", {0.f, 0.f, 0.f}, {40.f, 24.f});
+    Build();
+    auto sized = [&](const std::string& name, glm::vec3 at, float radius) -> NavMeshAgent& {
+        engine.BeginBatch();
+        GameObject& go = engine.CreateGameObject(name);
+        go.transform().localPosition = at;
+        NavMeshAgent& a = go.AddComponent<NavMeshAgent>();
+        a.radius = radius;
+        engine.EndBatch();
+        return a;
+    };
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 6; ++i) {
+        agents.push_back(&sized("Small", {-15.f, 0.f, -10.f + 4.f * float(i)}, 0.4f));
+        ASSERT_TRUE(agents.back()->SetDestination({15.f, 0.f, 10.f - 4.f * float(i)})); // crossing paths
+    }
+    Frame();
+    EXPECT_FLOAT_EQ(World().CrowdStats().gridCell, 6.4f);
+    EXPECT_EQ(World().CrowdStats().agents, 6);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    agents[0]->radius = 0.7f; // grows on the way
+    for (int i = 0; i < 2; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(World().CrowdStats().gridCell, 11.2f);
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    agents.push_back(&sized("Big", {0.f, 0.f, -10.f}, 1.f));
+    ASSERT_TRUE(agents.back()->SetDestination({0.f, 0.f, 10.f}));
+    Frame();
+    EXPECT_FLOAT_EQ(World().CrowdStats().gridCell, 16.f);
+    EXPECT_EQ(World().CrowdStats().agents, 7);
+    for (int i = 0; i < 30 * 60; ++i)
+        Frame();
+    for (NavMeshAgent* a : agents) {
+        EXPECT_TRUE(a->isOnNavMesh()) << a->gameObject().name;
+        EXPECT_LT(Flat(a->transform().position(), a->destination()), 0.3f) << a->gameObject().name;
+    }
+}
+
 } // namespace
 } // namespace shoreline::navtest

@@ -133,5 +133,42 @@ TEST_F(NavMeshObstacleTest, CutSurvivesARebuildOfTheTilesUnderIt) {
     EXPECT_TRUE(World().SamplePosition({0.f, 0.f, 0.f}, 0.2f, out));
 }
 
+// A car parks on a small character: its polygon is cut away and the nearest surface is further than the
+// crowd itself looks for it (twice the agent radius). It is put beside the cut, standing or walking, and
+// walks on to where it was going.
+TEST_F(NavMeshObstacleTest, ACharacterACarParksOnIsPutBesideItAndWalksOn) {
+    Rooms();
+    for (bool walking : {false, true}) {
+        SCOPED_TRACE(walking ? "walking" : "standing");
+        NavMeshAgent& walker = Agent("Walker", {-12.f, 0.f, 0.f});
+        walker.radius = 0.4f;
+        walker.speed = 1.f;
+        const glm::vec3 goal = walking ? kEast : glm::vec3(-10.f, 0.f, 0.f);
+        ASSERT_TRUE(walker.SetDestination(goal));
+        ASSERT_GT(RunUntil(
+                      [&] {
+                          return Flat(walker.transform().position(), {-10.f, 0.f, 0.f}) < 0.3f;
+                      },
+                      5.f),
+                  0.f);
+        NavMeshObstacle& car = Obstacle({-10.f, 0.75f, 0.f}, {3.f, 1.5f, 3.f});
+        car.SetCarving(true);
+        glm::vec3 out;
+        ASSERT_FALSE(World().SamplePosition({-10.f, 0.f, 0.f}, 1.f, out)) << "its ground is gone";
+        Frame();
+        const glm::vec3 p = walker.transform().position();
+        EXPECT_FALSE(std::fabs(p.x + 10.f) < 1.5f && std::fabs(p.z) < 1.5f) << "beside the car, not in it";
+        ASSERT_TRUE(walker.isOnNavMesh());
+        if (!walking) {
+            ASSERT_TRUE(walker.SetDestination(kEast));
+        }
+        ASSERT_GT(RunUntil([&] { return !IsMoving(walker); }, 40.f), 0.f);
+        EXPECT_LT(Flat(walker.transform().position(), kEast), 0.2f);
+        engine.Destroy(walker.gameObject());
+        engine.Destroy(car.gameObject());
+        Frame();
+    }
+}
+
 } // namespace
 } // namespace shoreline::navtest
