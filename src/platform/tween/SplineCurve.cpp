@@ -40,9 +40,17 @@ void SplineCurve::Clear() {
     m_distances.clear();
 }
 
+void SplineCurve::Reserve(size_t points, bool curved) {
+    m_points.reserve(points);
+    // A closed curve has as many segments as points; a sample table holds one more entry than samples.
+    m_distances.reserve(points * static_cast<size_t>(curved ? kCurvedSamples : 1) + 1);
+}
+
 void SplineCurve::Build(const std::vector<glm::vec3>& points, bool closed, bool curved,
                         const glm::vec3* lead) {
     Clear();
+    // At most one allocation per buffer when the room is short, instead of one per doubling.
+    Reserve(points.size() + (lead ? 1 : 0), curved);
     if (lead) m_points.push_back(*lead);
     for (const glm::vec3& p : points)
         if (m_points.empty() || glm::length(p - m_points.back()) > 1e-6f) m_points.push_back(p);

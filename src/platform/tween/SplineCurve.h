@@ -15,6 +15,8 @@ public:
     void Build(const std::vector<glm::vec3>& points, bool closed, bool curved,
                const glm::vec3* lead = nullptr);
     void Clear();
+    // Room for a curve through up to `points` points (the lead counted), so building one allocates nothing.
+    void Reserve(size_t points, bool curved);
 
     float Length() const { return m_distances.empty() ? 0.f : m_distances.back(); }
     bool Empty() const { return m_points.empty(); }

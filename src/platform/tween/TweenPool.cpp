@@ -37,22 +37,71 @@ bool UsesTransform(TweenKind k) {
 
 } // namespace
 
+TweenPool::TweenPool() {
+    const uint32_t total = kInitialSlots + kInitialSequences + kInitialPaths;
+    m_active.reserve(total);
+    m_free.reserve(total);
+    m_freeSequences.reserve(kInitialSequences);
+    m_freePaths.reserve(kInitialPaths);
+    for (uint32_t i = 0; i < total; ++i)
+        m_slots.emplace_back();
+    // Popped from the back: the first tweens of a kind take the first slots of it.
+    for (uint32_t i = kInitialSlots; i-- > 0;)
+        m_free.push_back(i);
+    for (uint32_t i = kInitialSlots + kInitialSequences; i-- > kInitialSlots;) {
+        MakeRoom(m_slots[i], TweenKind::Sequence);
+        m_freeSequences.push_back(i);
+    }
+    for (uint32_t i = total; i-- > kInitialSlots + kInitialSequences;) {
+        MakeRoom(m_slots[i], TweenKind::Path);
+        m_freePaths.push_back(i);
+    }
+}
+
 TweenPool::~TweenPool() {
     // Captured state may refer to the objects of the engine going away with us; drop it unrun.
     for (TweenSlot& s : m_slots)
         s = TweenSlot{};
 }
 
+void TweenPool::MakeRoom(TweenSlot& s, TweenKind kind) {
+    if (kind == TweenKind::Sequence) s.entries.reserve(kSequenceRoom);
+    if (kind == TweenKind::Path || kind == TweenKind::LocalPath) {
+        s.points.reserve(kPathRoom);
+        s.curve.Reserve(kPathRoom, true);
+    }
+}
+
+std::vector<uint32_t>& TweenPool::FreeListOf(TweenKind kind) {
+    switch (kind) {
+    case TweenKind::Sequence:
+        return m_freeSequences;
+    case TweenKind::Path:
+    case TweenKind::LocalPath:
+        return m_freePaths;
+    default:
+        return m_free;
+    }
+}
+
 uint32_t TweenPool::Create(TweenKind kind, Handle target, float duration) {
     uint32_t index;
-    std::vector<uint32_t>& free = kind == TweenKind::Sequence ? m_freeSequences : m_free;
+    std::vector<uint32_t>& free = FreeListOf(kind);
+    bool fresh = false;
     if (!free.empty()) {
         index = free.back();
         free.pop_back();
+    } else if (!m_free.empty()) {
+        // A plain slot becomes one of this kind for good.
+        index = m_free.back();
+        m_free.pop_back();
+        fresh = &free != &m_free;
     } else {
         index = static_cast<uint32_t>(m_slots.size());
         m_slots.emplace_back();
+        fresh = true;
     }
+    if (fresh) MakeRoom(m_slots[index], kind);
     TweenSlot& s = m_slots[index];
     // Keep the buffers of the slot's last use; everything else back to defaults.
     auto points = std::move(s.points);
@@ -598,7 +647,7 @@ void TweenPool::Compact() {
         s.entries.clear();
         s.points.clear();
         s.curve.Clear();
-        (s.kind == TweenKind::Sequence ? m_freeSequences : m_free).push_back(i);
+        FreeListOf(s.kind).push_back(i);
     }
     m_active.resize(w);
 }

@@ -91,6 +91,17 @@ struct TweenSlot {
 
 class TweenPool {
 public:
+    // Slots made up front, so a scene's tweens run from the start without growing the pool (the whole
+    // beach with every block open, at four times its crowd, never needs more at once).
+    static constexpr uint32_t kInitialSlots = 256;
+    static constexpr uint32_t kInitialSequences = 16;
+    static constexpr uint32_t kInitialPaths = 32;
+    // Points (the start included) a new path slot has room for, curved or straight.
+    static constexpr size_t kPathRoom = 8;
+    // Entries (tweens and cues) a new sequence slot has room for.
+    static constexpr size_t kSequenceRoom = 8;
+
+    TweenPool();
     ~TweenPool();
 
     uint32_t Create(TweenKind kind, Handle target, float duration);
@@ -168,9 +179,14 @@ private:
     // Kills, in the order they were started, the roots of the slots gathered from m_match[from..].
     int KillGathered(size_t from, bool complete);
 
+    std::vector<uint32_t>& FreeListOf(TweenKind kind);
+    // Gives a slot that becomes one of this kind the room that kind keeps.
+    static void MakeRoom(TweenSlot& s, TweenKind kind);
+
     std::deque<TweenSlot> m_slots;
-    // Sequences reuse sequence slots so their timelines keep the room they grew.
-    std::vector<uint32_t> m_free, m_freeSequences;
+    // Sequences reuse sequence slots so their timelines keep the room they grew, and paths reuse path
+    // slots for their points and sample tables.
+    std::vector<uint32_t> m_free, m_freeSequences, m_freePaths;
     std::vector<uint32_t> m_active;
     std::vector<std::string> m_idNames;
     std::unordered_map<std::string, uint32_t, IdHash, std::equal_to<>> m_ids;

@@ -61,6 +61,16 @@ Tween PathTween(TweenKind kind, const Ref<Transform>& target, std::vector<glm::v
     return HandleOf(i);
 }
 
+Tween PathTween(TweenKind kind, const Ref<Transform>& target, std::initializer_list<glm::vec3> points,
+                float duration, PathType type) {
+    uint32_t i;
+    TweenSlot* s = Start(kind, target, duration, i);
+    if (!s) return {};
+    s->points.assign(points.begin(), points.end());
+    s->pathType = type;
+    return HandleOf(i);
+}
+
 struct Targets {
     ::shoreline::Handle object;
     ::shoreline::Handle transform;
@@ -163,6 +173,14 @@ Tween Path(Ref<Transform> target, std::vector<glm::vec3> worldPoints, float dura
     return PathTween(TweenKind::Path, target, worldPoints, duration, type);
 }
 Tween LocalPath(Ref<Transform> target, std::vector<glm::vec3> localPoints, float duration, PathType type) {
+    return PathTween(TweenKind::LocalPath, target, localPoints, duration, type);
+}
+Tween Path(Ref<Transform> target, std::initializer_list<glm::vec3> worldPoints, float duration,
+           PathType type) {
+    return PathTween(TweenKind::Path, target, worldPoints, duration, type);
+}
+Tween LocalPath(Ref<Transform> target, std::initializer_list<glm::vec3> localPoints, float duration,
+                PathType type) {
     return PathTween(TweenKind::LocalPath, target, localPoints, duration, type);
 }
 

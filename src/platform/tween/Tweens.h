@@ -12,6 +12,7 @@
 
 #include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -65,10 +66,15 @@ Tween PunchScale(Ref<Transform> target, const glm::vec3& punch, float duration, 
 // Moves to a world position in `numJumps` arcs that rise `jumpPower` above the straight line.
 Tween Jump(Ref<Transform> target, const glm::vec3& worldPosition, float jumpPower, int numJumps,
            float duration);
-// Moves at an even speed from the current world position through the points.
+// Moves at an even speed from the current world position through the points. A braced list of points
+// is copied into the tween's own room, so a path started in play allocates nothing.
 Tween Path(Ref<Transform> target, std::vector<glm::vec3> worldPoints, float duration,
            PathType type = PathType::Linear);
+Tween Path(Ref<Transform> target, std::initializer_list<glm::vec3> worldPoints, float duration,
+           PathType type = PathType::Linear);
 Tween LocalPath(Ref<Transform> target, std::vector<glm::vec3> localPoints, float duration,
+                PathType type = PathType::Linear);
+Tween LocalPath(Ref<Transform> target, std::initializer_list<glm::vec3> localPoints, float duration,
                 PathType type = PathType::Linear);
 // Any float, read once at the start. With an owner, the tween ends quietly when the owner is destroyed.
 Tween Float(std::function<float()> getter, std::function<void(float)> setter, float target, float duration,

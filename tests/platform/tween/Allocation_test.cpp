@@ -37,6 +37,19 @@ protected:
         Tweens::Kill("PopIn", true);
         Frames(20);
     }
+    // Paths as the game starts them, from a braced list of points: a hop per coin onto a counter and a
+    // curved swing into a stack.
+    void Paths(bool curved) {
+        for (int i = 0; i < 6; ++i)
+            Tweens::Path(*coins[i], {glm::vec3(0.f, 1.f, 0.f), glm::vec3(static_cast<float>(i), 0.f, 2.f)},
+                         0.1f);
+        if (curved)
+            Tweens::LocalPath(*holder,
+                              {glm::vec3(0.f, 1.f, 0.f), glm::vec3(1.f, 2.f, 0.f), glm::vec3(2.f, 1.f, 1.f),
+                               glm::vec3(3.f, 0.f, 0.f), glm::vec3(3.f, 0.f, 3.f)},
+                              0.1f, PathType::CatmullRom);
+        Frames(10);
+    }
     void SetUp() override {
         TweenFixture::SetUp();
         for (auto& c : coins)
@@ -58,6 +71,25 @@ TEST_F(AllocationTest, SteadyStateTweensAllocateNothing) {
     const long allocations = g_allocations.load() - before;
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(landed - landedBefore, 39 + 1) << "the round really ran";
+}
+
+} // namespace
+} // namespace shoreline
+
+namespace shoreline {
+namespace {
+
+TEST_F(AllocationTest, PathsFromABracedListAllocateNothingOnceWarm) {
+    // Warm with straight paths only, then with plain tweens only: the counted paths must find room neither
+    // in the slots plain tweens left nor in what straight paths needed, for a curve of more points.
+    Paths(false);
+    Round();
+    const long before = g_allocations.load();
+    Paths(true);
+    const long allocations = g_allocations.load() - before;
+    EXPECT_EQ(allocations, 0);
+    ExpectNear(coins[5]->position(), {5.f, 0.f, 2.f});
+    ExpectNear(holder->localPosition, {3.f, 0.f, 3.f});
 }
 
 } // namespace
