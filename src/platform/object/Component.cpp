@@ -32,11 +32,11 @@ RoutineId Component::StartCoroutine(Routine routine) {
 void Component::StopCoroutine(RoutineId id) { Engine::Current().routines().Stop(id.value); }
 void Component::StopAllCoroutines() { Engine::Current().routines().StopAll(*this); }
 
-void Component::Invoke(std::string name, std::function<void()> fn, float delay) {
-    Engine::Current().routines().Invoke(*this, std::move(name), std::move(fn), delay, -1.f);
+void Component::Invoke(std::string_view name, InlineCallback fn, float delay) {
+    Engine::Current().routines().Invoke(*this, name, std::move(fn), delay, -1.f);
 }
-void Component::InvokeRepeating(std::string name, std::function<void()> fn, float delay, float period) {
-    Engine::Current().routines().Invoke(*this, std::move(name), std::move(fn), delay, period);
+void Component::InvokeRepeating(std::string_view name, InlineCallback fn, float delay, float period) {
+    Engine::Current().routines().Invoke(*this, name, std::move(fn), delay, period);
 }
 void Component::CancelInvoke(std::string_view name) {
     if (name.empty()) return; // an empty name would mean "all"; that is CancelInvoke()

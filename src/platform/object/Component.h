@@ -2,6 +2,7 @@
 // plus routines, delayed calls and component lookups.
 #pragma once
 
+#include "platform/base/InlineCallback.h"
 #include "platform/object/Object.h"
 #include "platform/object/Ref.h"
 
@@ -66,8 +67,8 @@ public:
 
     // Delayed calls by name; they keep running while the object is inactive, as players would expect
     // from a timer, and end with the component.
-    void Invoke(std::string name, std::function<void()> fn, float delay);
-    void InvokeRepeating(std::string name, std::function<void()> fn, float delay, float period);
+    void Invoke(std::string_view name, InlineCallback fn, float delay);
+    void InvokeRepeating(std::string_view name, InlineCallback fn, float delay, float period);
     void CancelInvoke(std::string_view name);
     void CancelInvoke();
     bool IsInvoking(std::string_view name) const;

@@ -222,7 +222,7 @@ void RoutineScheduler::Tick(float scaledDelta, float unscaledDelta) {
             c.cancelled = true;
         }
         // Calls added meanwhile go to m_addedCalls, so this element stays where it is.
-        c.fn();
+        if (c.fn) c.fn();
     }
     m_ticking = false;
     std::erase_if(m_entries, [](const Entry& e) { return !e.handle; });
@@ -235,22 +235,42 @@ void RoutineScheduler::Tick(float scaledDelta, float unscaledDelta) {
     m_addedCalls.clear();
 }
 
-void RoutineScheduler::Invoke(Component& owner, std::string name, std::function<void()> fn, float delay,
+uint32_t RoutineScheduler::InternName(std::string_view name) {
+    uint32_t id;
+    if (FindName(name, id)) return id;
+    m_callNames.emplace_back(name);
+    return static_cast<uint32_t>(m_callNames.size() - 1);
+}
+
+bool RoutineScheduler::FindName(std::string_view name, uint32_t& id) const {
+    for (size_t i = 0; i < m_callNames.size(); ++i)
+        if (m_callNames[i] == name) {
+            id = static_cast<uint32_t>(i);
+            return true;
+        }
+    return false;
+}
+
+void RoutineScheduler::Invoke(Component& owner, std::string_view name, InlineCallback fn, float delay,
                               float period) {
-    Call c{owner.handle(), std::move(name), std::move(fn), delay, period, false};
+    Call c{owner.handle(), InternName(name), std::move(fn), delay, period, false};
     (m_ticking ? m_addedCalls : m_calls).push_back(std::move(c));
 }
 
 void RoutineScheduler::CancelInvoke(const Component& owner, std::string_view name) {
+    uint32_t id = 0;
+    if (!name.empty() && !FindName(name, id)) return;
     for (auto* list : {&m_calls, &m_addedCalls})
         for (auto& c : *list)
-            if (c.owner == owner.handle() && (name.empty() || c.name == name)) c.cancelled = true;
+            if (c.owner == owner.handle() && (name.empty() || c.name == id)) c.cancelled = true;
 }
 
 bool RoutineScheduler::IsInvoking(const Component& owner, std::string_view name) const {
+    uint32_t id = 0;
+    if (!name.empty() && !FindName(name, id)) return false;
     for (auto* list : {&m_calls, &m_addedCalls})
         for (auto& c : *list)
-            if (!c.cancelled && c.owner == owner.handle() && (name.empty() || c.name == name)) return true;
+            if (!c.cancelled && c.owner == owner.handle() && (name.empty() || c.name == id)) return true;
     return false;
 }
 
