@@ -4,7 +4,7 @@
 // grows; `BM_FullMapStepSpread` scales the customers' routes with them as well. Reports the median and 95th
 // percentile of single frame steps, the physics and navigation shares, and the heap allocations per frame
 // counted by a global operator new over the whole game. SHORELINE_ALLOC_TRACE=FILE keeps the call stacks of
-// the allocations made in timed frames of scale 1.
+// the allocations made in timed frames of scale 1 (or of the scale SHORELINE_ALLOC_TRACE_SCALE names).
 #include <benchmark/benchmark.h>
 
 #include "fixtures/CountingAllocator.h"
@@ -59,7 +59,8 @@ void RunFullMapStep(benchmark::State& state, int scale, int routes) {
         scene.Step();
 
     const char* tracePath = std::getenv("SHORELINE_ALLOC_TRACE");
-    const bool trace = tracePath && scale == 1;
+    const char* traceScale = std::getenv("SHORELINE_ALLOC_TRACE_SCALE");
+    const bool trace = tracePath && scale == (traceScale ? std::atoi(traceScale) : 1);
     if (trace) AllocationTrace::Prepare();
 
     std::vector<double> us, cpu, physics, nav;

@@ -10,6 +10,9 @@
 #include "player/PlayerTag.h"
 #include "presentation/HapticManager.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace shoreline {
 
 SHORELINE_REGISTER_COMPONENT(CashCounter);
@@ -59,14 +62,14 @@ void CashCounter::CreateCoinsSpontaneously(int count, glm::vec3 spawnPos) {
     if (m_TotalCoins >= places) {
         AddCoinsByValue(count);
         // No layout will end to open the counter when it has no places at all: it opens now.
-        if (count > 0 && m_LayoutRoutines.empty() && !m_CanPickup) {
+        if (count > 0 && !LayoutsRunning() && !m_CanPickup) {
             m_CanPickup = true;
             if (m_HasPlayer) PickAllCash();
         }
         return;
     }
     m_CoinsBySingleCustomer.clear();
-    std::vector<PlacedCoin> batch;
+    const size_t run = TakeLayoutRun();
     for (int i = 0; i < count; ++i) {
         CoinPickup* coin = GetCoinFromPool();
         if (!coin) continue;
@@ -82,12 +85,53 @@ void CashCounter::CreateCoinsSpontaneously(int count, glm::vec3 spawnPos) {
         coin->gameObject().SetActive(true);
         m_CoinsBySingleCustomer.emplace_back(*coin);
         m_CoinsOnCounter.emplace_back(*coin);
-        batch.push_back({Ref<CoinPickup>(*coin), m_ArrangementCounterIndex++});
+        m_LayoutRoutines[run].coins.push_back({Ref<CoinPickup>(*coin), m_ArrangementCounterIndex++});
     }
     m_CoinsBySingleCustomer.clear();
-    const int token = ++m_NextLayoutToken;
-    RoutineId id = StartCoroutine(InternalSPawnCoinsByCustoemr(std::move(batch), token));
-    if (id) m_LayoutRoutines.push_back({token, id});
+    // Tokens stay positive (0 marks a free record), wrapping long before they could overflow.
+    m_NextLayoutToken = m_NextLayoutToken >= std::numeric_limits<int>::max() ? 1 : m_NextLayoutToken + 1;
+    const int token = m_NextLayoutToken;
+    m_LayoutRoutines[run].token = token;
+    const RoutineId id = StartCoroutine(InternalSPawnCoinsByCustoemr(token));
+    // Not started (an inactive counter): the record goes back free, as if it never ran.
+    if (LayoutRun* started = FindLayoutRun(token)) {
+        if (id)
+            started->id = id;
+        else
+            started->token = 0;
+    }
+}
+
+size_t CashCounter::TakeLayoutRun() {
+    size_t i = 0;
+    while (i < m_LayoutRoutines.size() && m_LayoutRoutines[i].token != 0)
+        ++i;
+    if (i == m_LayoutRoutines.size()) {
+        m_LayoutRoutines.emplace_back();
+        m_LayoutRoutines.back().coins.reserve(m_Arrangements.size());
+    }
+    LayoutRun& run = m_LayoutRoutines[i];
+    run.id = {};
+    run.coins.clear();
+    return i;
+}
+
+CashCounter::LayoutRun* CashCounter::FindLayoutRun(int token) {
+    for (LayoutRun& run : m_LayoutRoutines)
+        if (run.token == token) return &run;
+    return nullptr;
+}
+
+bool CashCounter::LayoutsRunning() const {
+    return std::any_of(m_LayoutRoutines.begin(), m_LayoutRoutines.end(),
+                       [](const LayoutRun& run) { return run.token != 0; });
+}
+
+void CashCounter::EndAllLayouts() {
+    for (LayoutRun& run : m_LayoutRoutines) {
+        run.token = 0;
+        run.coins.clear();
+    }
 }
 
 void CashCounter::AddCoinsByValue(int k) {
@@ -102,15 +146,22 @@ void CashCounter::AddCoinsByValue(int k) {
         if (CoinPickup* coin = m_CoinsOnCounter[unit % n].Get()) ++coin->CoinValue;
 }
 
-Routine CashCounter::InternalSPawnCoinsByCustoemr(std::vector<PlacedCoin> coins, int token) {
-    for (const PlacedCoin& placed : coins) {
+Routine CashCounter::InternalSPawnCoinsByCustoemr(int token) {
+    // The coins are read from the record each hop: the record list may move while this waits.
+    for (size_t k = 0;; ++k) {
+        const LayoutRun* run = FindLayoutRun(token);
+        if (!run || k >= run->coins.size()) break;
+        const PlacedCoin placed = run->coins[k];
         CoinPickup* coin = placed.coin.Get();
         if (coin && coin->IsAvailableForPickup && placed.place < static_cast<int>(m_Arrangements.size()))
             coin->MoveCoinToArrangement(m_Arrangements[placed.place]);
         co_await WaitForSeconds{0.01f};
     }
     co_await WaitForSeconds{0.1f};
-    std::erase_if(m_LayoutRoutines, [token](const LayoutRun& run) { return run.token == token; });
+    if (LayoutRun* run = FindLayoutRun(token)) {
+        run->token = 0;
+        run->coins.clear();
+    }
     m_CanPickup = true;
     if (m_HasPlayer) PickAllCash();
 }
@@ -133,8 +184,8 @@ void CashCounter::PickAllCash() {
     Debug::Log("Picking all cash");
     // Every coin of a running layout is on the counter list, so it is collected now; its hops are moot.
     for (const LayoutRun& run : m_LayoutRoutines)
-        StopCoroutine(run.id);
-    m_LayoutRoutines.clear();
+        if (run.token != 0) StopCoroutine(run.id);
+    EndAllLayouts();
     for (auto& ref : m_CoinsOnCounter) {
         CoinPickup* coin = ref.Get();
         m_CoinsBeingCollected.push_back({ref, coin ? coin->CoinValue : 0});
@@ -182,8 +233,8 @@ void CashCounter::FinishCollectionNow() {
 void CashCounter::OnDisable() {
     FinishCollectionNow();
     // Layouts stop with the object; their coins must stay collectable when it comes back.
-    if (!m_LayoutRoutines.empty()) {
-        m_LayoutRoutines.clear();
+    if (LayoutsRunning()) {
+        EndAllLayouts();
         m_CanPickup = !m_CoinsOnCounter.empty() || m_UnshownValue > 0;
     }
     m_PlayerContacts = 0;

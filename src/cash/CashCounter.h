@@ -66,7 +66,7 @@ private:
 
     void CreateCoinsSpontaneously(int count, glm::vec3 spawnPos);
     void AddCoinsByValue(int k);
-    Routine InternalSPawnCoinsByCustoemr(std::vector<PlacedCoin> coins, int token);
+    Routine InternalSPawnCoinsByCustoemr(int token);
     void PickAllCash();
     Routine InternalPickAllCash();
     void SpawnExtraIfNeeded();
@@ -92,10 +92,18 @@ private:
     Ref<HapticManager> m_HapticManager;
 
     struct LayoutRun {
-        int token = 0;
+        int token = 0; // 0: a free record
         RoutineId id;
+        std::vector<PlacedCoin> coins;
     };
-    // Running layouts; each takes itself off before it may start a collection, which stops the others.
+    // A free record for a new layout, its coin list emptied and with room for a payment on every place.
+    size_t TakeLayoutRun();
+    LayoutRun* FindLayoutRun(int token);
+    bool LayoutsRunning() const;
+    void EndAllLayouts();
+
+    // Layout records, running or free. A running one ends itself before it may start a collection, which
+    // stops the others. Records are kept with their coin lists, so later payments reuse their room.
     std::vector<LayoutRun> m_LayoutRoutines;
     int m_NextLayoutToken = 0;
     std::vector<CollectedCoin> m_CoinsBeingCollected;

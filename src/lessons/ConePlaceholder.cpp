@@ -16,6 +16,8 @@ void ConePlaceholder::Start() {
     m_CurrencyManager = GameSDK::Instance()->CurrencyManager();
     m_ConePool = ConePool::FromScene();
     SetOriginalSprite();
+    // The cone in place, and the next one when it comes while the last still shrinks, are children here.
+    transform().ReserveChildren(transform().childCount() + 2);
 }
 
 void ConePlaceholder::AddConeInPlace(IStackableItem& cone, bool playerCheck) {

@@ -89,10 +89,9 @@ void DrivingLane::SetDrivesLeftText() {
 }
 
 Routine DrivingLane::InternalResetLane() {
-    // A copy: the routine outlives this call and the list is scene data.
-    const std::vector<Ref<ConePlaceholder>> placeholders = m_ConePlaceholdersInLane;
-    for (const Ref<ConePlaceholder>& ref : placeholders) {
-        if (ConePlaceholder* placeholder = ref.Get()) placeholder->ReturnConeToPool();
+    // By index, read again after each wait: the routine outlives this call and the list is scene data.
+    for (size_t i = 0; i < m_ConePlaceholdersInLane.size(); ++i) {
+        if (ConePlaceholder* placeholder = m_ConePlaceholdersInLane[i].Get()) placeholder->ReturnConeToPool();
         co_await WaitForSeconds{RETURN_CONE_INTERVAL};
     }
 }

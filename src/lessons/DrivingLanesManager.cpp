@@ -35,13 +35,16 @@ DrivingLane* DrivingLanesManager::GetLaneWithCustomerWaiting() const {
 }
 
 DrivingLane* DrivingLanesManager::GetLaneWithNoCustomers() const {
-    std::vector<DrivingLane*> open;
-    for (const Ref<DrivingLane>& ref : m_AllLanesInLevel) {
-        DrivingLane* lane = ActiveLane(ref);
-        if (lane && !HasQueue(*lane) && !lane->LaneHasHelperAssigned) open.push_back(lane);
-    }
-    if (open.empty()) return nullptr;
-    return open[static_cast<size_t>(Random::Range(0, static_cast<int>(open.size())))];
+    // Counted, then the drawn one found again: the same draw as from a list, without making one.
+    auto isFree = [](DrivingLane* lane) { return lane && !HasQueue(*lane) && !lane->LaneHasHelperAssigned; };
+    int open = 0;
+    for (const Ref<DrivingLane>& ref : m_AllLanesInLevel)
+        open += isFree(ActiveLane(ref)) ? 1 : 0;
+    if (open == 0) return nullptr;
+    int pick = Random::Range(0, open);
+    for (const Ref<DrivingLane>& ref : m_AllLanesInLevel)
+        if (DrivingLane* lane = ActiveLane(ref); isFree(lane) && pick-- == 0) return lane;
+    return nullptr;
 }
 
 } // namespace shoreline

@@ -11,6 +11,7 @@ SHORELINE_REGISTER_COMPONENT(ParticlesManager);
 
 void ParticlesManager::Awake() {
     RegisterInstance(*this);
+    m_Spawned.reserve(8);
     // Filled already here so a station spawning from its own Start finds the effects.
     BuildConfigMap();
 }
@@ -28,10 +29,25 @@ ParticleSystem* ParticlesManager::SpawnParticle(Particles particle, const glm::v
     if (it == m_ParticlesToConfigDict.end()) return nullptr;
     const ParticleSystem* vfx = it->second.ParticlesVFX.Get();
     if (!vfx) return nullptr;
+    const glm::vec3 where = position + it->second.Offset;
+    std::erase_if(m_Spawned, [](const Spawned& s) { return !s.system; });
+    for (const Spawned& spawned : m_Spawned) {
+        ParticleSystem* system = spawned.system.Get();
+        if (spawned.source != vfx->handle() || system->isPlaying()) continue;
+        GameObject& copy = system->gameObject();
+        copy.transform().SetPosition(where);
+        copy.transform().SetRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+        copy.SetActive(true);
+        system->Play();
+        return system;
+    }
     GameObject& copy = Instantiate(vfx->gameObject(), position, glm::quat(1.f, 0.f, 0.f, 0.f));
-    copy.transform().SetPosition(position + it->second.Offset);
+    copy.transform().SetPosition(where);
     ParticleSystem* system = copy.GetComponent<ParticleSystem>();
-    if (system) system->Play();
+    if (system) {
+        system->Play();
+        m_Spawned.push_back({vfx->handle(), Ref<ParticleSystem>(*system)});
+    }
     return system;
 }
 

@@ -35,7 +35,8 @@ public:
     static void Describe(Fields<ParticlesManager>& f) { f("m_Configs", &ParticlesManager::m_Configs); }
 
     // A playing copy of the effect's template at position + its offset, unrotated; the copy stays in the
-    // scene. Null (and nothing spawned) for an effect without a config or template.
+    // scene, and once it has played out it is the one the next spawn of that template plays again.
+    // Null (and nothing spawned) for an effect without a config or template.
     ParticleSystem* SpawnParticle(Particles particle, const glm::vec3& position);
 
 protected:
@@ -46,6 +47,12 @@ private:
     void BuildConfigMap();
 
     std::unordered_map<Particles, Config> m_ParticlesToConfigDict;
+    struct Spawned {
+        Handle source; // the template it was copied from
+        Ref<ParticleSystem> system;
+    };
+    // Every copy made so far, reused when played out, so a celebration in play creates nothing.
+    std::vector<Spawned> m_Spawned;
 };
 
 } // namespace shoreline

@@ -72,6 +72,38 @@ TEST_F(ParticlesManagerTest, SpawnsAPlayingCopyOfTheNamedEffectAtThePositionPlus
     EXPECT_GT(kept->particleCount(), 0);
 }
 
+TEST_F(ParticlesManagerTest, APlayedOutCopyPlaysAgainInsteadOfANewOne) {
+    ParticleSystem* first = manager->SpawnParticle(Particles::CONFETTI, {1.f, 0.f, 0.f});
+    ParticleSystem* second = manager->SpawnParticle(Particles::CONFETTI, {2.f, 0.f, 0.f});
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second) << "a copy still playing is not taken";
+    for (int i = 0; i < 180 && (first->isPlaying() || second->isPlaying()); ++i)
+        engine->Step(1.f / 60.f);
+    ASSERT_FALSE(first->isPlaying() || second->isPlaying());
+
+    const size_t objects = engine->objectCount();
+    ParticleSystem* sparkle = manager->SpawnParticle(Particles::COIN_PICKUP, {});
+    ASSERT_NE(sparkle, nullptr);
+    EXPECT_EQ(sparkle->burstCount, 8) << "a played-out confetti is no sparkle";
+    EXPECT_EQ(engine->objectCount(), objects + 1);
+
+    ParticleSystem* again = manager->SpawnParticle(Particles::CONFETTI, {5.f, 0.f, 5.f});
+    EXPECT_TRUE(again == first || again == second);
+    EXPECT_EQ(engine->objectCount(), objects + 1) << "no new object for the confetti";
+    EXPECT_EQ(again->transform().position(), glm::vec3(5.f, 2.f, 5.f));
+    EXPECT_TRUE(again->isEmitting());
+    EXPECT_EQ(again->particleCount(), 40) << "its burst, as a fresh copy's";
+
+    // Copies destroyed by someone else are forgotten, not handed out.
+    engine->Destroy(first->gameObject());
+    engine->Destroy(second->gameObject());
+    engine->Step(1.f / 60.f);
+    ParticleSystem* fresh = manager->SpawnParticle(Particles::CONFETTI, {});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->gameObject().activeInHierarchy());
+    EXPECT_EQ(fresh->burstCount, 40);
+}
+
 // A station that celebrates as soon as the scene starts.
 class SpawnsAtStart : public Component {
     SHORELINE_COMPONENT_TYPE(SpawnsAtStart)

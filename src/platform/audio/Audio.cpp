@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,10 +19,14 @@ namespace shoreline {
 namespace {
 
 struct Loop {
+    uint32_t id;
     Sound sound;
     float volume;
     uint32_t voice; // the mixer's, 0 without a device
 };
+
+// Room for this many loops at once before the list grows (a few cars' engines play at a time).
+constexpr size_t kLoopRoom = 32;
 
 struct AudioData {
     SDL_AudioDeviceID device = 0;
@@ -30,7 +34,8 @@ struct AudioData {
     std::unique_ptr<Mixer> mixer;
     std::vector<Sound> played;
     std::array<int, kSoundCount> counts{};
-    std::map<uint32_t, Loop> loops;
+    // In the order they started; a loop's slot is taken out when it stops, so starting one allocates nothing.
+    std::vector<Loop> loops;
     uint32_t nextLoop = 1;
     bool music = false;
     float effects = 1.f, musicVolume = 0.6f;
@@ -38,8 +43,19 @@ struct AudioData {
 };
 
 AudioData& Data() {
-    static AudioData data;
+    static AudioData data = [] {
+        AudioData d;
+        d.played.reserve(Audio::kRecordLimit);
+        d.loops.reserve(kLoopRoom);
+        return d;
+    }();
     return data;
+}
+
+Loop* FindLoop(uint32_t id) {
+    for (Loop& loop : Data().loops)
+        if (loop.id == id) return &loop;
+    return nullptr;
 }
 
 void Callback(void* user, Uint8* stream, int bytes) {
@@ -104,7 +120,7 @@ bool Audio::Open() {
         return false;
     }
     ApplyLevels(*d.mixer);
-    for (auto& [id, loop] : d.loops)
+    for (Loop& loop : d.loops)
         loop.voice = d.mixer->Play(loop.sound, loop.volume, true);
     SDL_PauseAudioDevice(d.device, 0);
     return true;
@@ -115,7 +131,7 @@ void Audio::Close() {
     if (d.device) SDL_CloseAudioDevice(d.device);
     d.device = 0;
     d.mixer.reset();
-    for (auto& [id, loop] : d.loops)
+    for (Loop& loop : d.loops)
         loop.voice = 0;
     if (d.startedSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     d.startedSubsystem = false;
@@ -131,35 +147,37 @@ void Audio::Play(Sound sound, float volume) {
 uint32_t Audio::StartLoop(Sound sound, float volume) {
     AudioData& d = Data();
     Record(sound);
-    const uint32_t id = d.nextLoop++;
-    if (d.nextLoop == 0) d.nextLoop = 1;
-    Loop loop{sound, volume, 0};
+    // Ids wrap after four billion loops; one still playing from then is skipped over.
+    uint32_t id = d.nextLoop;
+    while (FindLoop(id))
+        id = id == UINT32_MAX ? 1 : id + 1;
+    d.nextLoop = id == UINT32_MAX ? 1 : id + 1;
+    Loop loop{id, sound, volume, 0};
     WithMixer([&](Mixer& m) { loop.voice = m.Play(sound, volume, true); });
-    d.loops[id] = loop;
+    d.loops.push_back(loop);
     return id;
 }
 
 void Audio::StopLoop(uint32_t id) {
     AudioData& d = Data();
-    auto it = d.loops.find(id);
+    auto it = std::find_if(d.loops.begin(), d.loops.end(), [id](const Loop& loop) { return loop.id == id; });
     if (it == d.loops.end()) return;
-    const uint32_t voice = it->second.voice;
+    const uint32_t voice = it->voice;
     WithMixer([&](Mixer& m) { m.Stop(voice); });
     d.loops.erase(it);
 }
 
 void Audio::SetLoopVolume(uint32_t id, float volume) {
-    AudioData& d = Data();
-    auto it = d.loops.find(id);
-    if (it == d.loops.end()) return;
-    it->second.volume = volume;
-    const uint32_t voice = it->second.voice;
+    Loop* loop = FindLoop(id);
+    if (!loop) return;
+    loop->volume = volume;
+    const uint32_t voice = loop->voice;
     WithMixer([&](Mixer& m) { m.SetVoiceVolume(voice, volume); });
 }
 
 int Audio::LoopsPlaying(Sound sound) {
     int n = 0;
-    for (const auto& [id, loop] : Data().loops)
+    for (const Loop& loop : Data().loops)
         n += loop.sound == sound;
     return n;
 }

@@ -54,6 +54,8 @@ public:
     // Reparents; by default the world pose stays. Activation follows the new parent.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     size_t childCount() const { return m_children.size(); }
+    // Room for this many children, for a holder that takes and gives back children in play.
+    void ReserveChildren(size_t n) { m_children.reserve(n); }
     Transform* GetChild(size_t i) const { return m_children[i]; }
     const std::vector<Transform*>& children() const { return m_children; }
     Transform* Find(std::string_view nameOrPath) const;

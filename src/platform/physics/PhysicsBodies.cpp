@@ -93,6 +93,8 @@ int PhysicsWorld::Impl::AddCollider(Collider& c) {
     rec.parked = false;
     rec.dirty = false;
     rec.watch = {};
+    // Room for the few trigger pairs a collider is in at once, so meeting them in play allocates nothing.
+    rec.partners.reserve(4);
     c.m_physicsId = id;
     MarkColliderDirty(id);
     return id;
