@@ -16,8 +16,9 @@ void ConePlaceholder::Start() {
     m_CurrencyManager = GameSDK::Instance()->CurrencyManager();
     m_ConePool = ConePool::FromScene();
     SetOriginalSprite();
-    // The cone in place, and the next one when it comes while the last still shrinks, are children here.
-    transform().ReserveChildren(transform().childCount() + 2);
+    // Cones placed here stay children, also once handed back to the pool (inactive) until the pool hands
+    // them out again: on the full beach up to three at once. Room for four.
+    transform().ReserveChildren(transform().childCount() + 4);
 }
 
 void ConePlaceholder::AddConeInPlace(IStackableItem& cone, bool playerCheck) {
