@@ -228,11 +228,13 @@ void TimeFrames(benchmark::State& state, FullMapWindow& w) {
     state.counters["ground_cover"] = double(counted.groundFragments) / screen;
     state.counters["sea_cover"] = double(counted.seaFragments) / screen;
     state.counters["sky_cover"] = double(counted.skyFragments) / screen;
+    state.counters["ui_cover"] = double(counted.uiPixels) / screen;
     settings.measureOverdraw = false;
     const RenderStats& s = w.renderer().stats();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["instances"] = s.meshInstances;
     state.counters["shadow_drawn"] = s.shadowCasters;
+    state.counters["fogless"] = s.fogless;
     state.counters["ui_vertices"] = s.uiVertices;
     state.counters["ui_draw_commands"] = s.uiDrawCommands;
     state.counters["shadow_cached"] = s.shadowCached;

@@ -266,6 +266,26 @@ private:
     unsigned m_stamp = 0;
 };
 
+// Screen pixels under every triangle ImGui hands the driver, overlaps counted each time.
+long UiPixels(const ImDrawData& data) {
+    double area = 0.0;
+    const float scale = data.FramebufferScale.x * data.FramebufferScale.y;
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            for (unsigned i = cmd.IdxOffset; i + 2 < cmd.IdxOffset + cmd.ElemCount; i += 3) {
+                const ImDrawIdx* at = &list.IdxBuffer[int(i)];
+                const ImVec2 a = list.VtxBuffer[int(cmd.VtxOffset + at[0])].pos,
+                             b = list.VtxBuffer[int(cmd.VtxOffset + at[1])].pos,
+                             c = list.VtxBuffer[int(cmd.VtxOffset + at[2])].pos;
+                area += std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) * 0.5;
+            }
+        }
+    }
+    return long(area * scale);
+}
+
 void SetInstanceAttribs(GLintptr offset) {
     for (int i = 0; i < 4; ++i) {
         glVertexAttribPointer(GLuint(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -1074,6 +1094,7 @@ void Renderer::Step(FramePhase phase, float) {
         impl.stats.uiVertices = data->TotalVtxCount;
         for (int i = 0; i < data->CmdListsCount; ++i)
             impl.stats.uiDrawCommands += data->CmdLists[i]->CmdBuffer.Size;
+        if (settings.measureOverdraw) impl.stats.uiPixels = UiPixels(*data);
         PassTime timing(impl.stats, settings.timePasses, &RenderStats::PassTimes::ui);
         ImGui_ImplOpenGL3_RenderDrawData(data);
     }

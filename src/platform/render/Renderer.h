@@ -48,9 +48,11 @@ struct RenderStats {
         float ui = 0.f;      // the driver drawing ImGui's lists
     };
     PassTimes wallMs, cpuMs;
-    // What the UI handed the driver this frame.
+    // What the UI handed the driver this frame; with measureOverdraw, the pixels its triangles
+    // cover (blended over each other, so overlaps count twice).
     int uiVertices = 0;
     int uiDrawCommands = 0;
+    long uiPixels = 0;
 };
 
 class Renderer : public EngineModule {

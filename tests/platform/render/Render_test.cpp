@@ -220,7 +220,10 @@ TEST_F(RenderTest, UiImagesAndTextDrawOverTheWorld) {
     text.pivot = {0.5f, 0.f};
     text.sizeDelta = {400.f, 120.f};
     engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.measureOverdraw = true;
     Frame();
+    renderer.settings.measureOverdraw = false;
     const Picture pic = Shoot("ui.png");
 
     const Rect icon = img.ScreenRect();
@@ -247,6 +250,13 @@ TEST_F(RenderTest, UiImagesAndTextDrawOverTheWorld) {
             if (p.r > 235 && p.g > 235 && p.b > 235) ++white;
         }
     EXPECT_GT(white, 100) << "text glyphs drawn";
+
+    // The UI's count of the pixels it covers: at least both discs, at most the three rects.
+    constexpr float kPi = 3.14159265f;
+    const float discs = kPi * icon.width() * icon.width() / 4.f + kPi * m.width() * m.width() / 16.f;
+    const float rects = icon.width() * icon.height() + m.width() * m.height() + t.width() * t.height();
+    EXPECT_GT(float(renderer.stats().uiPixels), discs * 0.98f);
+    EXPECT_LT(float(renderer.stats().uiPixels), rects);
 }
 
 TEST_F(RenderTest, ParticlesAreDrawnWhereTheyFly) {
