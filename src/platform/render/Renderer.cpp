@@ -28,7 +28,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <ctime>
 #include <map>
 
@@ -215,56 +214,21 @@ bool TopCoversView(const glm::mat4& boxToWorld, const CornerRays& rays, float he
     return true;
 }
 
-// World matrices of the transforms met while collecting one frame. The meshes of a character, a car
-// or a block share their parents, which Transform::localToWorldMatrix composes again for every one
-// of them. Kept between frames (stamped, never cleared) so a steady frame allocates nothing.
-class WorldMatrices {
-public:
-    void NewFrame(size_t meshes) {
-        size_t size = 1024;
-        while (size < meshes * 4)
-            size *= 2;
-        if (m_slots.size() < size) m_slots.assign(size, Slot{});
-        m_used = 0;
-        if (++m_stamp == 0) { // wrapped: old stamps could match again
-            std::fill(m_slots.begin(), m_slots.end(), Slot{});
-            m_stamp = 1;
-        }
-    }
-    // As Transform::localToWorldMatrix, with each parent's matrix composed once a frame.
-    glm::mat4 Of(const Transform& t) {
-        const glm::mat4 local = glm::translate(glm::mat4(1.f), t.localPosition) *
-                                glm::mat4_cast(t.localRotation) * glm::scale(glm::mat4(1.f), t.localScale);
-        return t.parent() ? Parent(*t.parent()) * local : local;
-    }
-
-private:
-    struct Slot {
-        const Transform* key = nullptr;
-        unsigned stamp = 0;
-        glm::mat4 world{1.f};
-    };
-    size_t Home(const Transform* t) const {
-        return (reinterpret_cast<uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & (m_slots.size() - 1);
-    }
-    glm::mat4 Parent(const Transform& t) {
-        for (size_t i = Home(&t); m_slots[i].stamp == m_stamp; i = (i + 1) & (m_slots.size() - 1))
-            if (m_slots[i].key == &t) return m_slots[i].world;
-        const glm::mat4 world = Of(t);
-        // Half full at most, so probes stay short; past that a parent is simply composed again.
-        if (m_used * 2 < m_slots.size()) {
-            size_t i = Home(&t);
-            while (m_slots[i].stamp == m_stamp)
-                i = (i + 1) & (m_slots.size() - 1);
-            m_slots[i] = {&t, m_stamp, world};
-            ++m_used;
-        }
-        return world;
-    }
-    std::vector<Slot> m_slots;
-    size_t m_used = 0;
-    unsigned m_stamp = 0;
-};
+// Transform::localToWorldMatrix, bit for bit, without the products that only add zeros: the bottom
+// rows of every matrix in the chain are 0, 0, 0, 1, and translate, rotate and scale of the local
+// matrix each touch only their own columns. Collecting runs this for every mesh of the beach.
+glm::mat4 ObjectToWorld(const Transform& t) {
+    const glm::mat3 r = glm::mat3_cast(t.localRotation);
+    const glm::vec3 s = t.localScale;
+    if (!t.parent())
+        return glm::mat4(glm::vec4(r[0] * s.x, 0.f), glm::vec4(r[1] * s.y, 0.f), glm::vec4(r[2] * s.z, 0.f),
+                         glm::vec4(t.localPosition, 1.f));
+    const glm::mat4 p = ObjectToWorld(*t.parent());
+    const glm::vec3 p0{p[0]}, p1{p[1]}, p2{p[2]}, p3{p[3]};
+    const auto turn = [&](const glm::vec3& v) { return p0 * v.x + p1 * v.y + p2 * v.z; };
+    return glm::mat4(glm::vec4(turn(r[0] * s.x), 0.f), glm::vec4(turn(r[1] * s.y), 0.f),
+                     glm::vec4(turn(r[2] * s.z), 0.f), glm::vec4(turn(t.localPosition) + p3, 1.f));
+}
 
 // Screen pixels under every triangle ImGui hands the driver, overlaps counted each time.
 long UiPixels(const ImDrawData& data) {
@@ -339,7 +303,6 @@ struct Renderer::Impl {
     std::vector<Instance> upload;
     std::vector<ParticleInstance> particles;
     std::vector<LineVertex> lines;
-    WorldMatrices worlds;
 
     // Where each shape's lists start in this frame's instance buffer.
     struct Offsets {
@@ -629,9 +592,8 @@ void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const F
     if (!world) return;
     const bool cache = light && settings.shadowCache;
     const unsigned generation = cache ? world->shadowGeneration : 0u;
-    worlds.NewFrame(world->meshes.size());
     for (MeshRenderer* mr : world->meshes) {
-        const glm::mat4 m = mr->MeshToWorld(worlds.Of(mr->transform()));
+        const glm::mat4 m = mr->MeshToWorld(ObjectToWorld(mr->transform()));
         MeshRenderer::ShadowTrack& track = mr->shadowTrack;
         if (m == track.lastMatrix && mr->shape == track.lastShape) {
             if (track.stillFrames < settings.shadowSettleFrames) ++track.stillFrames;

@@ -485,8 +485,8 @@ TEST_F(RenderTest, FacesAreLitByTheirOwnTurnedNormal) {
     AppControls::SetShadows(true);
 }
 
-// Meshes under shared parents (a car's body and wheels, a character's limbs) are drawn where their
-// whole chain of parents puts them this frame, after the parents moved and turned.
+// Meshes under parents (a car's body and wheels, a character's limbs) are drawn where their whole
+// chain of parents puts them this frame, after the parents moved and turned, through a scaled link.
 TEST_F(RenderTest, MeshesFollowTheirParentsFrameAfterFrame) {
     constexpr glm::vec4 kBlue{0.1f, 0.2f, 0.9f, 1.f};
     BuildBeach();
@@ -494,7 +494,8 @@ TEST_F(RenderTest, MeshesFollowTheirParentsFrameAfterFrame) {
     GameObject& root = engine.CreateGameObject("Cart");
     GameObject& arm = engine.CreateGameObject("Arm");
     arm.transform().SetParent(&root.transform(), false);
-    arm.transform().localPosition = {0.f, 0.f, 1.5f};
+    arm.transform().localPosition = {0.f, 0.f, 2.5f};
+    arm.transform().localScale = {1.5f, 1.f, 0.5f}; // halves the blue box's reach along the arm
     GameObject& red = Mesh("Red", MeshShape::Box, {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, kRed);
     red.transform().SetParent(&root.transform(), false);
     red.transform().localPosition = {0.f, 0.6f, 0.f};
@@ -506,11 +507,13 @@ TEST_F(RenderTest, MeshesFollowTheirParentsFrameAfterFrame) {
     renderer.settings.sea = false;
     struct Pose {
         glm::vec3 at;
-        float turn;              // degrees about Y; +90 sends the arm's +Z to +X
-        glm::vec3 redAt, blueAt; // where the two boxes' centres land
+        float turn; // degrees about Y; +90 sends the arm's +Z to +X
+        // The red box's centre, and a point of the blue box near an edge that only the arm's
+        // scale (1.5 across, 0.5 along) puts there: its front face, then its top.
+        glm::vec3 redAt, blueAt;
     };
-    const Pose poses[] = {{{-3.f, 0.f, 0.f}, 0.f, {-3.f, 0.6f, 0.f}, {-3.f, 0.6f, 2.5f}},
-                          {{1.f, 0.f, -2.f}, 90.f, {1.f, 0.6f, -2.f}, {3.5f, 0.6f, -2.f}}};
+    const Pose poses[] = {{{-3.f, 0.f, 0.f}, 0.f, {-3.f, 0.6f, 0.f}, {-3.6f, 0.6f, 2.75f}},
+                          {{1.f, 0.f, -2.f}, 90.f, {1.f, 0.6f, -2.f}, {4.f, 1.1f, -1.35f}}};
     glm::vec3 oldRed{0.f}, oldBlue{0.f};
     for (size_t i = 0; i < std::size(poses); ++i) {
         SCOPED_TRACE("pose " + std::to_string(i));
