@@ -391,27 +391,19 @@ void NavigationWorld::Impl::ApplyParams(NavMeshAgent& a, float maxSpeed, float a
     a.m_sentHeight = a.height;
 }
 
-// The crowd looks for the surface again, when an agent's polygon or its target's is gone (a tile rebuilt,
-// a cut made), only within twice the largest agent radius; we look as far as placement does, so a small
-// agent standing where a car has just parked is put beside it instead of left stranded.
-bool NavigationWorld::Impl::KeepOnSurface(NavMeshAgent& a, dtCrowdAgent& ag) {
-    if (!query->isValidPolyRef(ag.corridor.getFirstPoly(), &filter)) {
-        glm::vec3 on;
-        const dtPolyRef ref = Nearest(V(ag.npos), kPlaceExtents, on);
-        if (!ref) return false;
-        ag.corridor.fixPathStart(ref, &on.x); // the crowd sees a broken corridor and plans again
-        dtVcopy(ag.npos, &on.x);
-        ag.boundary.reset();
-    }
-    if (a.m_hasPath && ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
-        !query->isValidPolyRef(ag.targetRef, &filter)) {
-        glm::vec3 on;
-        if (const dtPolyRef ref = Nearest(V(ag.targetPos), kPlaceExtents, on)) {
-            ag.targetRef = ref;
-            dtVcopy(ag.targetPos, &on.x);
-            a.m_destination = on;
-        }
-    }
+// The crowd looks for the surface again, when an agent's polygon is gone (a tile rebuilt, a cut made), only
+// within twice the largest agent radius; we look as far as placement does, so a small agent standing where a
+// car has just parked is put beside it instead of left stranded. A target whose polygon is gone the crowd
+// snaps again itself, and the destination the game asked for stays what it asked for: moving it to the
+// snapped point left learners waiting in the queue for good once cars had cut the surface under them.
+bool NavigationWorld::Impl::KeepOnSurface(dtCrowdAgent& ag) {
+    if (query->isValidPolyRef(ag.corridor.getFirstPoly(), &filter)) return true;
+    glm::vec3 on;
+    const dtPolyRef ref = Nearest(V(ag.npos), kPlaceExtents, on);
+    if (!ref) return false;
+    ag.corridor.fixPathStart(ref, &on.x); // the crowd sees a broken corridor and plans again
+    dtVcopy(ag.npos, &on.x);
+    ag.boundary.reset();
     return true;
 }
 
@@ -432,7 +424,7 @@ void NavigationWorld::Impl::StepAgents(float dt) {
             continue;
         }
         dtCrowdAgent* ag = crowd->getEditableAgent(a->m_crowdIndex);
-        if (!KeepOnSurface(*a, *ag)) {
+        if (!KeepOnSurface(*ag)) {
             RemoveFromCrowd(*a);
             continue;
         }

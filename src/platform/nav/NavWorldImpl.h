@@ -62,7 +62,7 @@ struct NavigationWorld::Impl {
     void ApplyParams(NavMeshAgent& agent, float maxSpeed, float acceleration);
     void Arrive(NavMeshAgent& agent);
     dtPolyRef AgentPoly(NavMeshAgent& agent);
-    bool KeepOnSurface(NavMeshAgent& agent, dtCrowdAgent& crowdAgent);
+    bool KeepOnSurface(dtCrowdAgent& crowdAgent);
     // Room in the crowd for one more agent of this radius; makes the crowd anew when there is none.
     bool EnsureCrowd(float radius);
     static float AgentRadius(const NavMeshAgent& agent);
