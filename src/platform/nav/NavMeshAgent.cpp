@@ -35,6 +35,14 @@ glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
 
 float ArriveDistance(const NavMeshAgent& a) { return std::max(a.stoppingDistance, kArriveEpsilon); }
 
+// A final run that has come this close and gains less than kStallStep in a frame has arrived: separation
+// from someone standing within range of the point balances the braking run, which would otherwise creep
+// closer for ever without getting there.
+constexpr float kStallRadius = 0.25f;
+constexpr float kStallStep = 0.001f;
+// Within this of the point an arrived agent counts as there (what the arrival tests accept).
+float ArrivedRadius(const NavMeshAgent& a) { return std::max(ArriveDistance(a), kStallRadius); }
+
 // From here on the destination is in plain sight: we run straight at it and brake ourselves, because
 // the crowd's own slow-down creeps towards the goal for seconds and never quite stops.
 float ApproachDistance(const NavMeshAgent& a) {
@@ -310,6 +318,7 @@ bool NavigationWorld::Impl::SetDestination(NavMeshAgent& a, const glm::vec3& tar
         Arrive(a);
     else if (keepRun && remaining <= ApproachDistance(a))
         a.m_approach = true; // a follower's target moved a little: keep braking on our own
+    a.m_approachLeft = remaining;
     return true;
 }
 
@@ -359,7 +368,7 @@ float NavigationWorld::Impl::RemainingDistance(const NavMeshAgent& a) const {
     const glm::vec3 pos = V(ag->npos);
     float sum = glm::distance(pos, a.m_destination);
     // Arrived means there: within the arrival radius the rest is the stopping distance's business.
-    if (a.m_arrived && sum <= ArriveDistance(a)) sum = std::min(sum, a.stoppingDistance);
+    if (a.m_arrived && sum <= ArrivedRadius(a)) sum = std::min(sum, a.stoppingDistance);
     if (!a.m_arrived && !a.m_approach && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
         float verts[kCornerLookahead * 3];
         unsigned char flags[kCornerLookahead];
@@ -521,7 +530,11 @@ void NavigationWorld::Impl::StepAgents(float dt) {
             continue;
         }
         if (a->m_approach) {
-            if (glm::distance(pos, a->m_destination) <= ArriveDistance(*a)) Arrive(*a);
+            const float d = glm::distance(pos, a->m_destination);
+            const bool stalled =
+                !a->isStopped && a->speed > 0.f && d <= kStallRadius && a->m_approachLeft - d < kStallStep;
+            if (d <= ArriveDistance(*a) || stalled) Arrive(*a);
+            a->m_approachLeft = d;
             continue;
         }
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
@@ -535,8 +548,10 @@ void NavigationWorld::Impl::StepAgents(float dt) {
             rem += glm::distance(V(&ag->cornerVerts[(k - 1) * 3]), V(&ag->cornerVerts[k * 3]));
         if (rem <= ArriveDistance(*a))
             Arrive(*a);
-        else if (ag->ncorners == 1 && rem <= ApproachDistance(*a))
+        else if (ag->ncorners == 1 && rem <= ApproachDistance(*a)) {
             a->m_approach = true;
+            a->m_approachLeft = rem;
+        }
     }
 }
 

@@ -77,6 +77,7 @@ private:
     uint64_t m_triedVersion = ~0ull; // surface version of the last failed placement
     // Parameters as last sent to the crowd.
     float m_sentSpeed = -1.f, m_sentAccel = -1.f, m_sentRadius = -1.f, m_sentHeight = -1.f;
+    float m_approachLeft = 0.f; // distance left on the final run, as of the last frame
     mutable float m_remaining = 0.f;
     mutable uint64_t m_remainingStamp = ~0ull;
 };

@@ -290,6 +290,29 @@ TEST_F(NavMeshAgentTest, WarpJumpsAndDropsThePath) {
     EXPECT_FALSE(agent.Warp({60.f, 0.f, 0.f})) << "nowhere near the surface";
 }
 
+// Sent to a point beside someone standing still: the crowd's separation pushes away from them all the
+// way in, and the braking final run used to creep ever closer without arriving, so the character stayed
+// "moving" for good. Each gap is inside the walker's neighbour range (3.2 m).
+TEST_F(NavMeshAgentTest, ArrivesBesideSomeoneStandingStill) {
+    Ground("Ground", {0.f, 0.f, 0.f}, {40.f, 24.f});
+    Build();
+    const glm::vec3 goal(5.f, 0.f, 0.f);
+    for (float gap : {1.2f, 2.f, 2.8f}) {
+        SCOPED_TRACE(gap);
+        NavMeshAgent& standing = Agent("Standing", goal + glm::vec3(0.f, 0.f, gap));
+        NavMeshAgent& walker = Agent("Walker", {-10.f, 0.f, 0.f});
+        standing.radius = walker.radius = 0.4f;
+        Frame();
+        ASSERT_TRUE(walker.SetDestination(goal));
+        EXPECT_GT(RunUntil([&] { return !IsMoving(walker); }, 20.f), 0.f);
+        EXPECT_LT(Flat(walker.transform().position(), goal), 0.25f);
+        EXPECT_EQ(walker.velocity(), glm::vec3(0.f));
+        engine.Destroy(standing.gameObject());
+        engine.Destroy(walker.gameObject());
+        Frame();
+    }
+}
+
 // The crowd finds each agent's neighbours in a grid whose cells are as wide as the neighbour query of the
 // largest agent it holds (16 radii): a bigger agent, joining or growing, makes it anew without anyone
 // losing their way.
@@ -330,6 +353,7 @@ TEST_F(NavMeshAgentTest, TheCrowdIsMadeForTheSizeOfItsAgents) {
         Frame();
     for (NavMeshAgent* a : agents) {
         EXPECT_TRUE(a->isOnNavMesh()) << a->gameObject().name;
+        EXPECT_FALSE(IsMoving(*a)) << a->gameObject().name;
         EXPECT_LT(Flat(a->transform().position(), a->destination()), 0.3f) << a->gameObject().name;
     }
 }
