@@ -85,14 +85,19 @@ protected:
         mr.color = color;
         return go;
     }
+    // The camera the renderer draws from; `camera` points at it.
+    GameObject& AddMainCamera() {
+        GameObject& cam = engine.CreateGameObject("Main Camera");
+        cam.tag = "MainCamera";
+        camera = &cam.AddComponent<Camera>();
+        return cam;
+    }
     // Sand ground, a red cube in the middle and a camera looking down at it.
     void BuildBeach() {
         engine.BeginBatch();
         Mesh("Sand", MeshShape::Plane, {0.f, 0.f, 0.f}, {120.f, 1.f, 120.f}, kSand);
         Mesh("Cube", MeshShape::Box, {0.f, 1.f, 0.f}, {2.f, 2.f, 2.f}, kRed);
-        GameObject& cam = engine.CreateGameObject("Main Camera");
-        cam.tag = "MainCamera";
-        camera = &cam.AddComponent<Camera>();
+        GameObject& cam = AddMainCamera();
         // Low enough that the horizon and the sky show in the top of the frame.
         cam.transform().localPosition = {0.f, 3.5f, -9.f};
         cam.transform().LookAt({0.f, 1.f, 0.f});
@@ -173,9 +178,7 @@ TEST_F(RenderTest, BeachSceneShowsSkySandAndTheRedCube) {
 
 TEST_F(RenderTest, SeaAndSkyFillTheViewWithoutAnyGround) {
     engine.BeginBatch();
-    GameObject& cam = engine.CreateGameObject("Main Camera");
-    cam.tag = "MainCamera";
-    camera = &cam.AddComponent<Camera>();
+    GameObject& cam = AddMainCamera();
     cam.transform().localPosition = {0.f, 4.f, 0.f};
     cam.transform().SetEulerAngles({10.f, 0.f, 0.f});
     engine.EndBatch();
@@ -436,9 +439,7 @@ TEST_F(RenderTest, FacesAreLitByTheirOwnTurnedNormal) {
         go.transform().localRotation = glm::quat(glm::radians(c.euler));
         meshes.push_back(go.GetComponent<MeshRenderer>());
     }
-    GameObject& cam = engine.CreateGameObject("Main Camera");
-    cam.tag = "MainCamera";
-    camera = &cam.AddComponent<Camera>();
+    GameObject& cam = AddMainCamera();
     cam.transform().localPosition = {0.f, 2.5f, -9.f};
     cam.transform().LookAt({0.f, 1.2f, 0.f});
     engine.EndBatch();
@@ -565,9 +566,7 @@ TEST_F(RenderTest, PaintMillimetresAboveTheGroundShowsWhateverTheDrawOrder) {
     engine.BeginBatch();
     Mesh("Paint", MeshShape::Plane, {0.f, 0.004f, 0.f}, {8.f, 1.f, 8.f}, asphalt);
     Mesh("Sand", MeshShape::Plane, {0.f, 0.f, 0.f}, {60.f, 1.f, 60.f}, kSand);
-    GameObject& cam = engine.CreateGameObject("Main Camera");
-    cam.tag = "MainCamera";
-    camera = &cam.AddComponent<Camera>();
+    GameObject& cam = AddMainCamera();
     cam.transform().localPosition = {0.f, 16.f, -13.f}; // about 20 m away, 50 degrees down
     cam.transform().LookAt({0.f, 0.f, 0.f});
     engine.EndBatch();
@@ -597,9 +596,7 @@ TEST_F(RenderTest, BigGroundIsDrawnAfterWhatStandsOnIt) {
     GameObject& plate = Mesh("Plate", MeshShape::Box, {0.f, 0.01f, 0.f}, glm::vec3(1.f), asphalt);
     for (int i = 0; i < 12; ++i)
         Mesh("Cone", MeshShape::Cone, {-6.f + float(i), 0.5f, -5.f}, {0.6f, 1.f, 0.6f}, kRed);
-    GameObject& cam = engine.CreateGameObject("Main Camera");
-    cam.tag = "MainCamera";
-    camera = &cam.AddComponent<Camera>();
+    GameObject& cam = AddMainCamera();
     engine.EndBatch();
     Renderer& renderer = engine.GetModule<Renderer>();
     renderer.settings.measureOverdraw = true;
@@ -653,9 +650,7 @@ TEST_F(RenderTest, SeaSkyAndFogAreLeftOutOnlyWhenHidden) {
     };
     engine.BeginBatch();
     Mesh("Sand", MeshShape::Box, {0.f, -0.5f, 0.f}, {300.f, 1.f, 300.f}, kSand);
-    GameObject& cam = engine.CreateGameObject("Main Camera");
-    cam.tag = "MainCamera";
-    camera = &cam.AddComponent<Camera>();
+    GameObject& cam = AddMainCamera();
     engine.EndBatch();
     Renderer& renderer = engine.GetModule<Renderer>();
     renderer.settings.measureOverdraw = true;
