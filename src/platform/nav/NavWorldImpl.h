@@ -2,7 +2,7 @@
 // that lets a rebuild touch only changed tiles. Internal to the navigation module.
 #pragma once
 
-#include "platform/nav/NavBuildPool.h"
+#include "platform/base/WorkerPool.h"
 #include "platform/nav/NavTileBuilder.h"
 #include "platform/nav/NavTileCacheHooks.h"
 #include "platform/nav/NavigationWorld.h"
@@ -113,7 +113,7 @@ struct NavigationWorld::Impl {
     uint64_t settingsHash = 0;
     std::vector<std::vector<NavLayerBlob>> results; // per dirty tile
     std::vector<char> resultOk;
-    NavBuildPool pool;
+    WorkerPool pool;
     std::vector<std::unique_ptr<NavTileBuilder>> builders; // one per worker, for the current settings
 };
 

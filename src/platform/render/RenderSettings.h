@@ -69,6 +69,11 @@ struct RenderSettings {
     float lateReceiverOffsetFactor = 1.f;
     float lateReceiverOffsetUnits = 2.f;
 
+    // Threads that sort the meshes into the frame's lists, the render thread among them: on a beach
+    // of thousands of meshes this is the frame's longest stretch of work before the driver's.
+    // 1 collects on the render thread alone.
+    int collectThreads = 8;
+
     // Counts the fragments each pass writes (occlusion queries read back at once: a stall, for
     // benchmarks and tests only). RenderStats then holds them.
     bool measureOverdraw = false;

@@ -7,6 +7,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/Screen.h"
+#include "platform/base/WorkerPool.h"
 #include "platform/object/Transform.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/MeshBuilder.h"
@@ -36,6 +37,11 @@ namespace shoreline {
 namespace {
 
 constexpr int kShapeCount = 6;
+// Meshes per job when collecting is spread over threads; fewer meshes than two jobs' worth are
+// collected on the render thread alone.
+constexpr int kCollectChunk = 256;
+// Primed collect workers spin this long for the frame's collect before they sleep again.
+constexpr int kCollectSpinMicroseconds = 1000;
 constexpr int kSeaCells = 128;
 // The sea is cut into blocks of cells so the part behind the camera is never sent.
 constexpr int kSeaBlocks = 8;
@@ -60,6 +66,42 @@ struct Sorted {
     float distance;
     Instance instance;
     bool operator<(const Sorted& other) const { return distance < other.distance; }
+};
+
+// What collecting a run of the meshes found. The beach is collected in runs on several threads, and
+// the runs joined in order, so the frame's lists are the same as one thread's.
+struct CollectPart {
+    std::vector<Sorted> visible[kShapeCount];
+    std::vector<Sorted> late[kShapeCount];
+    std::vector<Instance> casters[kShapeCount];
+    std::vector<Instance> stillCasters[kShapeCount];
+    std::vector<MeshRenderer*> stillOwners;
+    int culled = 0;
+    bool rebuild = false; // the cached map of still casters no longer matches them
+
+    void Clear() {
+        for (int i = 0; i < kShapeCount; ++i) {
+            visible[i].clear();
+            late[i].clear();
+            casters[i].clear();
+            stillCasters[i].clear();
+        }
+        stillOwners.clear();
+        culled = 0;
+        rebuild = false;
+    }
+    void Append(const CollectPart& run) {
+        for (int i = 0; i < kShapeCount; ++i) {
+            visible[i].insert(visible[i].end(), run.visible[i].begin(), run.visible[i].end());
+            late[i].insert(late[i].end(), run.late[i].begin(), run.late[i].end());
+            casters[i].insert(casters[i].end(), run.casters[i].begin(), run.casters[i].end());
+            stillCasters[i].insert(stillCasters[i].end(), run.stillCasters[i].begin(),
+                                   run.stillCasters[i].end());
+        }
+        stillOwners.insert(stillOwners.end(), run.stillOwners.begin(), run.stillOwners.end());
+        culled += run.culled;
+        rebuild = rebuild || run.rebuild;
+    }
 };
 
 struct ParticleInstance {
@@ -295,11 +337,10 @@ struct Renderer::Impl {
 
     // Seen this frame: most instances near to far, so the depth test rejects what they hide before
     // it is shaded; big receivers (the sand, the block plots) after everything else.
-    std::vector<Sorted> visible[kShapeCount];
-    std::vector<Sorted> late[kShapeCount];
-    std::vector<Instance> casters[kShapeCount];
-    std::vector<Instance> stillCasters[kShapeCount];
-    std::vector<MeshRenderer*> stillOwners;
+    CollectPart frame;
+    // The runs of a collect spread over threads, and the threads.
+    std::vector<CollectPart> runs;
+    WorkerPool collectPool;
     std::vector<Instance> upload;
     std::vector<ParticleInstance> particles;
     std::vector<LineVertex> lines;
@@ -323,6 +364,11 @@ struct Renderer::Impl {
     // of still casters no longer matches them.
     void Collect(const RenderView& eye, const Frustum& view, const Frustum* light,
                  const RenderSettings& settings, bool& rebuild);
+    // Collects meshes [begin, end) of the render world into `out`.
+    void CollectRange(size_t begin, size_t end, const RenderView& eye, const Frustum& view,
+                      const Frustum* light, const RenderSettings& settings, CollectPart& out);
+    // How many threads collect a world of `meshes` (1: the render thread alone).
+    static int CollectThreads(const RenderSettings& settings, size_t meshes);
     // Hands the cached map a new generation when it is redrawn this frame.
     void UpdateShadowCache(RenderWorld* world, bool useCache, bool rebuild, const glm::mat4& lightViewProj);
     // One upload for every pass of the frame; true when moving casters are drawn over the cache.
@@ -579,28 +625,55 @@ void Renderer::Impl::Release() {
     instanceCapacity = particleCapacity = lineCapacity = 0;
 }
 
+int Renderer::Impl::CollectThreads(const RenderSettings& settings, size_t meshes) {
+    const int jobs = int((meshes + kCollectChunk - 1) / kCollectChunk);
+    return jobs < 2 ? 1 : std::clamp(settings.collectThreads, 1, jobs);
+}
+
 void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const Frustum* light,
                              const RenderSettings& settings, bool& rebuild) {
-    for (int i = 0; i < kShapeCount; ++i) {
-        visible[i].clear();
-        late[i].clear();
-        casters[i].clear();
-        stillCasters[i].clear();
-    }
-    stillOwners.clear();
+    frame.Clear();
     RenderWorld* world = RenderWorld::Find();
     if (!world) return;
+    const size_t count = world->meshes.size();
+    const int threads = CollectThreads(settings, count);
+    if (threads == 1) {
+        CollectRange(0, count, eye, view, light, settings, frame);
+    } else {
+        const int jobs = int((count + kCollectChunk - 1) / kCollectChunk);
+        if (int(runs.size()) < jobs) runs.resize(size_t(jobs));
+        collectPool.Run(threads, jobs, [&](int, int j) {
+            CollectPart& run = runs[size_t(j)];
+            run.Clear();
+            CollectRange(size_t(j) * kCollectChunk, std::min(count, size_t(j + 1) * kCollectChunk), eye, view,
+                         light, settings, run);
+        });
+        for (int j = 0; j < jobs; ++j)
+            frame.Append(runs[size_t(j)]);
+    }
+    stats.culled += frame.culled;
+    rebuild = rebuild || frame.rebuild;
+}
+
+void Renderer::Impl::CollectRange(size_t begin, size_t end, const RenderView& eye, const Frustum& view,
+                                  const Frustum* light, const RenderSettings& settings, CollectPart& out) {
+    RenderWorld* world = RenderWorld::Find();
     const bool cache = light && settings.shadowCache;
     const unsigned generation = cache ? world->shadowGeneration : 0u;
-    for (MeshRenderer* mr : world->meshes) {
+    for (size_t k = begin; k < end; ++k) {
+        MeshRenderer* mr = world->meshes[k];
         const glm::mat4 m = mr->MeshToWorld(ObjectToWorld(mr->transform()));
         MeshRenderer::ShadowTrack& track = mr->shadowTrack;
-        if (m == track.lastMatrix && mr->shape == track.lastShape) {
-            if (track.stillFrames < settings.shadowSettleFrames) ++track.stillFrames;
-        } else {
-            track.lastMatrix = m;
-            track.lastShape = mr->shape;
-            track.stillFrames = 0;
+        // Only shadows need to know what keeps still. With them off a mesh keeps the count it had;
+        // one that moved meanwhile starts again when they come back.
+        if (light) {
+            if (m == track.lastMatrix && mr->shape == track.lastShape) {
+                if (track.stillFrames < settings.shadowSettleFrames) ++track.stillFrames;
+            } else {
+                track.lastMatrix = m;
+                track.lastShape = mr->shape;
+                track.stillFrames = 0;
+            }
         }
         const glm::vec3 centre{m[3]};
         const float scale = std::sqrt(
@@ -615,9 +688,9 @@ void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const F
         const bool settled = cache && casts && track.stillFrames >= settings.shadowSettleFrames;
         const bool baked = generation != 0 && track.bakedInto == generation;
         // Moved, switched off or newly settled: the cached map no longer shows exactly the still set.
-        if (baked != settled) rebuild = true;
+        if (baked != settled) out.rebuild = true;
         if (!seen && !casts) {
-            ++stats.culled;
+            ++out.culled;
             continue;
         }
         const glm::mat4 t = glm::transpose(m);
@@ -626,13 +699,13 @@ void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const F
             // Ordered by the sphere's far side: a receiver as big as the beach goes behind all on it.
             const float distance = glm::distance(centre, eye.position) + radius;
             const bool big = radius >= settings.lateReceiverRadius && mr->shape != MeshShape::Plane;
-            (big ? late : visible)[shape].push_back({distance, inst});
+            (big ? out.late : out.visible)[shape].push_back({distance, inst});
         }
         if (settled) {
-            stillCasters[shape].push_back(inst);
-            stillOwners.push_back(mr);
+            out.stillCasters[shape].push_back(inst);
+            out.stillOwners.push_back(mr);
         } else if (casts) {
-            casters[shape].push_back(inst);
+            out.casters[shape].push_back(inst);
         }
     }
 }
@@ -690,11 +763,11 @@ void Renderer::Impl::UpdateShadowCache(RenderWorld* world, bool useCache, bool r
         // A fresh generation disowns every caster baked before, wherever it is now.
         world->shadowGeneration = ++lastGeneration;
         world->shadowCacheStale = false;
-        for (MeshRenderer* mr : stillOwners)
+        for (MeshRenderer* mr : frame.stillOwners)
             mr->shadowTrack.bakedInto = lastGeneration;
         cacheLight = lightViewProj;
         cacheValid = true;
-        cacheCount = int(stillOwners.size());
+        cacheCount = int(frame.stillOwners.size());
     } else if (!useCache) {
         if (world) world->shadowGeneration = 0;
         cacheValid = false;
@@ -710,19 +783,19 @@ bool Renderer::Impl::UploadInstances(Offsets& at) {
     upload.clear();
     bool moving = false;
     for (int i = 0; i < kShapeCount; ++i) {
-        for (auto* list : {&visible[i], &late[i]}) {
+        for (auto* list : {&frame.visible[i], &frame.late[i]}) {
             std::sort(list->begin(), list->end());
-            (list == &visible[i] ? at.visible : at.late)[i] = upload.size();
+            (list == &frame.visible[i] ? at.visible : at.late)[i] = upload.size();
             for (const Sorted& s : *list)
                 upload.push_back(s.instance);
         }
         at.casters[i] = upload.size();
-        upload.insert(upload.end(), casters[i].begin(), casters[i].end());
+        upload.insert(upload.end(), frame.casters[i].begin(), frame.casters[i].end());
         at.still[i] = upload.size();
         if (stats.shadowCacheRebuilt)
-            upload.insert(upload.end(), stillCasters[i].begin(), stillCasters[i].end());
-        stats.meshInstances += int(visible[i].size() + late[i].size());
-        moving = moving || !casters[i].empty();
+            upload.insert(upload.end(), frame.stillCasters[i].begin(), frame.stillCasters[i].end());
+        stats.meshInstances += int(frame.visible[i].size() + frame.late[i].size());
+        moving = moving || !frame.casters[i].empty();
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     const GLsizeiptr bytes = GLsizeiptr(upload.size() * sizeof(Instance));
@@ -741,7 +814,7 @@ GLuint Renderer::Impl::ShadowPass(const RenderSettings& settings, const glm::mat
     if (stats.shadowCacheRebuilt) {
         glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawCasters(stillCasters, at.still, settings);
+        DrawCasters(frame.stillCasters, at.still, settings);
     }
     // The cached map alone when nothing moving casts; else a copy of it under the moving casters.
     GLuint read = shadowTex;
@@ -757,7 +830,7 @@ GLuint Renderer::Impl::ShadowPass(const RenderSettings& settings, const glm::mat
         } else {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        DrawCasters(casters, at.casters, settings);
+        DrawCasters(frame.casters, at.casters, settings);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return read;
@@ -806,14 +879,14 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
         const bool isPlane = shape == MeshShape::Plane;
         // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
         if (isPlane) glDisable(GL_CULL_FACE);
-        draw(i, visible[i], at.visible[i], isPlane ? stats.groundFragments : stats.solidFragments);
+        draw(i, frame.visible[i], at.visible[i], isPlane ? stats.groundFragments : stats.solidFragments);
     }
     glEnable(GL_CULL_FACE);
     // The big receivers last, pushed back a hair so the paint and plates lying on them win ties.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(settings.lateReceiverOffsetFactor, settings.lateReceiverOffsetUnits);
     for (MeshShape shape : kDrawOrder)
-        draw(static_cast<int>(shape), late[static_cast<int>(shape)], at.late[static_cast<int>(shape)],
+        draw(static_cast<int>(shape), frame.late[static_cast<int>(shape)], at.late[static_cast<int>(shape)],
              stats.solidFragments);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -821,7 +894,7 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
 void Renderer::Impl::GroundCover(const RenderSettings& settings, const RenderView& view,
                                  const glm::mat4& viewProj) {
     const CornerRays rays(viewProj);
-    for (const Sorted& big : late[static_cast<int>(MeshShape::Box)]) {
+    for (const Sorted& big : frame.late[static_cast<int>(MeshShape::Box)]) {
         const Instance& i = big.instance;
         const glm::mat4 boxToWorld = glm::transpose(glm::mat4(i.row0, i.row1, i.row2, glm::vec4(0, 0, 0, 1)));
         if (TopCoversView(boxToWorld, rays, settings.seaLevel + kSeaWaveHeight, view.position,
@@ -1017,8 +1090,16 @@ void Renderer::Impl::Draw(const RenderSettings& settings, const RenderView& view
 }
 
 void Renderer::Step(FramePhase phase, float) {
-    if (phase != FramePhase::Render) return;
     Impl& impl = *m_impl;
+    if (phase == FramePhase::Tweens) {
+        // The collect workers are woken now, before the late updates: a sleeping thread takes
+        // longer to wake than its share of the collect.
+        const RenderWorld* world = RenderWorld::Find();
+        const int threads = world ? Impl::CollectThreads(settings, world->meshes.size()) : 1;
+        if (impl.ready && threads > 1) impl.collectPool.Prime(threads, kCollectSpinMicroseconds);
+        return;
+    }
+    if (phase != FramePhase::Render) return;
     // Lines are for one frame, drawn or not.
     struct ClearLines {
         std::vector<LineVertex>& lines;

@@ -336,6 +336,51 @@ TEST_F(RenderTest, CachedShadowsMatchDrawingEveryCasterEachFrame) {
     EXPECT_EQ(differing, 0u) << "the cached map gives the same frame";
 }
 
+// A beach of thousands of meshes is collected in runs on several threads: the frame, its counts and
+// the cached shadow map must be what one thread gives, and a mesh of the last run that moves must
+// still send the cached map to be drawn again.
+TEST_F(RenderTest, CollectingOnSeveralThreadsDrawsWhatOneThreadDraws) {
+    BuildBeach();
+    engine.BeginBatch();
+    const MeshShape shapes[] = {MeshShape::Cone, MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder};
+    for (int i = 0; i < 1400; ++i) {
+        // Rows of small pieces across the sand and off to the sides, every ninth far beyond the
+        // view and the shadows.
+        glm::vec3 at{-30.f + 0.75f * float(i % 80), 0.25f, -4.f + 1.1f * float(i / 80)};
+        if (i % 9 == 0) at.x += 400.f;
+        const glm::vec4 color{0.2f + 0.6f * float(i % 7) / 6.f, 0.3f, 0.9f - 0.1f * float(i % 5), 1.f};
+        Mesh("Piece", shapes[i % 4], at, {0.3f, 0.5f, 0.3f}, color);
+    }
+    GameObject& last = Mesh("Last", MeshShape::Box, {1.5f, 0.5f, 2.f}, glm::vec3(0.8f), kRed);
+    engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.sea = false;
+    struct Result {
+        RenderStats stats;
+        Picture picture;
+    };
+    auto draw = [&](int threads) {
+        renderer.settings.collectThreads = threads;
+        for (int i = 0; i < renderer.settings.shadowSettleFrames + 3; ++i)
+            Frame();
+        return Result{renderer.stats(), Shoot("collect.png")};
+    };
+    const Result one = draw(1);
+    const Result several = draw(8);
+    EXPECT_GT(one.stats.culled, 100) << "the rows reach out of the view";
+    EXPECT_GT(one.stats.shadowCached, 500);
+    EXPECT_EQ(several.stats.meshInstances, one.stats.meshInstances);
+    EXPECT_EQ(several.stats.culled, one.stats.culled);
+    EXPECT_EQ(several.stats.shadowCached, one.stats.shadowCached);
+    EXPECT_EQ(several.stats.shadowCasters, one.stats.shadowCasters);
+    ASSERT_EQ(several.picture.rgba.size(), one.picture.rgba.size());
+    EXPECT_TRUE(several.picture.rgba == one.picture.rgba) << "the same pixels from one thread and from eight";
+
+    last.transform().localPosition.x += 1.f;
+    Frame();
+    EXPECT_TRUE(renderer.stats().shadowCacheRebuilt) << "the last mesh moved out of the cached map";
+}
+
 // A caster baked into the cached map that moves, hides, stops casting or is destroyed must take
 // its shadow with it on the next frames.
 TEST_F(RenderTest, CachedShadowLeavesWithItsCaster) {
