@@ -2,6 +2,7 @@
 // Round shapes are lathed from a profile; faces keep their own normal for the flat-shaded look.
 #include "platform/render/MeshBuilder.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -29,11 +30,25 @@ void AddTriangle(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::ve
     out.push_back({c, n});
 }
 
+glm::vec3 RingPoint(float radius, float y, int s) {
+    const float a = 2.f * kPi * float(s % kSegments) / kSegments;
+    return {radius * std::cos(a), y, radius * std::sin(a)};
+}
+
 // Sweeps (radius, y) profile points around the Y axis.
 std::vector<MeshVertex> Lathe(const std::vector<glm::vec2>& profile) {
     std::vector<MeshVertex> out;
     for (size_t i = 0; i + 1 < profile.size(); ++i) {
         glm::vec2 p0 = profile[i], p1 = profile[i + 1];
+        if (p0.y == p1.y && (p0.x == 0.f || p1.x == 0.f)) {
+            // A flat cap: the ring's polygon in two triangles fewer than a fan from its centre, and
+            // one vertex fewer. Software GL pays per triangle and per vertex.
+            const float radius = std::max(p0.x, p1.x);
+            for (int s = 1; s + 1 < kSegments; ++s)
+                AddTriangle(out, RingPoint(radius, p0.y, 0), RingPoint(radius, p0.y, s),
+                            RingPoint(radius, p0.y, s + 1), true);
+            continue;
+        }
         for (int s = 0; s < kSegments; ++s) {
             float a0 = 2.f * kPi * s / kSegments, a1 = 2.f * kPi * ((s + 1) % kSegments) / kSegments;
             glm::vec3 a{p0.x * std::cos(a0), p0.y, p0.x * std::sin(a0)};
