@@ -31,6 +31,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <thread>
 
 namespace shoreline {
 
@@ -627,7 +628,8 @@ void Renderer::Impl::Release() {
 
 int Renderer::Impl::CollectThreads(const RenderSettings& settings, size_t meshes) {
     const int jobs = int((meshes + kCollectChunk - 1) / kCollectChunk);
-    return jobs < 2 ? 1 : std::clamp(settings.collectThreads, 1, jobs);
+    static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return jobs < 2 ? 1 : std::clamp(std::min(settings.collectThreads, cores), 1, jobs);
 }
 
 void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const Frustum* light,
