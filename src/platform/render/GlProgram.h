@@ -29,6 +29,7 @@ public:
     void Set(const char* uniform, int v);
     void Set(const char* uniform, const glm::vec2& v);
     void Set(const char* uniform, const glm::vec3& v);
+    void Set(const char* uniform, const glm::vec4& v);
     void Set(const char* uniform, const glm::mat4& v);
 
 private:

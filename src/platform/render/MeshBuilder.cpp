@@ -98,6 +98,7 @@ std::vector<MeshVertex> MeshBuilder::Build(MeshShape shape) {
     case MeshShape::Cylinder:
         return Lathe({{0.f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.f, 0.5f}});
     case MeshShape::Cone:
+    case MeshShape::BandedCone: // its bands are painted, not built
         return Lathe({{0.f, -0.5f}, {0.5f, -0.5f}, {0.f, 0.5f}});
     case MeshShape::Sphere: {
         std::vector<glm::vec2> profile;

@@ -69,6 +69,11 @@ struct RenderSettings {
     float lateReceiverOffsetFactor = 1.f;
     float lateReceiverOffsetUnits = 2.f;
 
+    // The banded cone's two bands, from and to in the unit cone's height (-0.5 at the base, 0.5 at
+    // the tip), and their colour: painted per pixel, they cost no triangles.
+    glm::vec4 coneBands{-0.223f, -0.128f, 0.047f, 0.142f};
+    glm::vec3 coneBandColor{1.3f, 1.3f, 1.3f};
+
     // Threads that sort the meshes into the frame's lists, the render thread among them: on a beach
     // of thousands of meshes this is the frame's longest stretch of work before the driver's.
     // 1 collects on the render thread alone.

@@ -34,6 +34,16 @@ uniform vec2 uShadowBias;  // facing the sun, grazing
 flat out vec4 vSun;
 out vec3 vLight;
 #endif
+#ifdef BANDS
+// Bands of the mesh's height painted in their own colour: the same face lit in that colour, and
+// the height to tell them by.
+uniform vec3 uBandColor;
+flat out vec3 vBandBase;
+#if SHADOW_TAPS > 0
+flat out vec3 vBandSun;
+#endif
+out float vHeight;
+#endif
 #ifdef FOG
 uniform vec3 uCameraPos;
 out vec3 vFromEye;
@@ -58,6 +68,16 @@ void main() {
     vLight = (uLightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;
 #else
     vBase = vec4(iColor.rgb * ambient + sun, iColor.a);
+#endif
+#ifdef BANDS
+    vec3 bandSun = uBandColor * uSunColor * ndl;
+    vHeight = aPosition.y;
+#if SHADOW_TAPS > 0
+    vBandBase = uBandColor * ambient;
+    vBandSun = bandSun;
+#else
+    vBandBase = uBandColor * ambient + bandSun;
+#endif
 #endif
 #ifdef FOG
     vFromEye = world - uCameraPos;
@@ -99,10 +119,29 @@ in vec3 vFromEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;         // start, end distance
 #endif
+#ifdef BANDS
+flat in vec3 vBandBase;
+#if SHADOW_TAPS > 0
+flat in vec3 vBandSun;
+#endif
+in float vHeight;
+uniform vec4 uBands; // two bands of the unit mesh's height: from, to, from, to
+#endif
 void main() {
     vec3 color = vBase.rgb;
 #if SHADOW_TAPS > 0
-    color += vSun.rgb * Shadow();
+    vec3 sun = vSun.rgb;
+#endif
+#ifdef BANDS
+    float band = step(uBands.x, vHeight) - step(uBands.y, vHeight) + step(uBands.z, vHeight) -
+                 step(uBands.w, vHeight);
+    color = mix(color, vBandBase, band);
+#if SHADOW_TAPS > 0
+    sun = mix(sun, vBandSun, band);
+#endif
+#endif
+#if SHADOW_TAPS > 0
+    color += sun * Shadow();
 #endif
 #ifdef FOG
     color = mix(color, uFogColor, smoothstep(uFog.x, uFog.y, length(vFromEye)));
@@ -112,7 +151,7 @@ void main() {
 )";
 
 // The lit programs are put together on first use: version line, "#define FOG" unless the whole view is nearer
-// than the fog's start, the SHADOW_TAPS count (0, 1 or 3), these.
+// than the fog's start, "#define BANDS" for the banded cone, the SHADOW_TAPS count (0, 1 or 3), these.
 inline constexpr const char* kInstanceAttribs = SHORELINE_INSTANCE_ATTRIBS;
 
 inline constexpr const char* kShadowVertex = "#version 330 core\n" SHORELINE_INSTANCE_ATTRIBS R"(

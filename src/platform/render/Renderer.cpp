@@ -37,7 +37,7 @@ namespace shoreline {
 
 namespace {
 
-constexpr int kShapeCount = 6;
+constexpr int kShapeCount = 7;
 // Meshes per job when collecting is spread over threads; fewer meshes than two jobs' worth are
 // collected on the render thread alone.
 constexpr int kCollectChunk = 256;
@@ -53,8 +53,9 @@ constexpr float kSeaWaveHeight = 0.36f;
 // which is also the colour the frame is cleared to.
 constexpr float kSkyFadeFrom = -0.02f;
 // Planes are ground and signs' backs: drawn after everything that may cover them, never cast.
-constexpr MeshShape kDrawOrder[kShapeCount] = {MeshShape::Box,     MeshShape::Cylinder, MeshShape::Cone,
-                                               MeshShape::Capsule, MeshShape::Sphere,   MeshShape::Plane};
+constexpr MeshShape kDrawOrder[kShapeCount] = {MeshShape::Box,        MeshShape::Cylinder, MeshShape::Cone,
+                                               MeshShape::BandedCone, MeshShape::Capsule,  MeshShape::Sphere,
+                                               MeshShape::Plane};
 
 struct Instance {
     glm::vec4 row0, row1, row2;
@@ -310,10 +311,11 @@ struct Renderer::Impl {
     int depthBits = 0;
 
     GlProgram shadow, sea, sky, particle, line;
-    // The lit programs by shadow lookup (none, one tap, three taps) and with or without fog, built
-    // on first use: a frame pays only for the per-pixel work its settings and its view ask for.
-    GlProgram litPrograms[3][2];
-    bool litFailed[3][2] = {};
+    // The lit programs by shadow lookup (none, one tap, three taps), with or without fog and with
+    // or without painted bands, built on first use: a frame pays only for the per-pixel work its
+    // settings, its view and its meshes ask for.
+    GlProgram litPrograms[3][2][2];
+    bool litFailed[3][2][2] = {};
     MeshGpu meshes[kShapeCount];
     MeshGpu seaGrid;
     std::vector<GLsizei> seaCounts;
@@ -354,7 +356,7 @@ struct Renderer::Impl {
     bool Build(const RenderSettings& settings);
     void Release();
     void EnsureShadowMap(int size);
-    GlProgram* Lit(int taps, bool fog);
+    GlProgram* Lit(int taps, bool fog, bool bands = false);
     // Whether one big box's top hides everything below the wave crests (the sea), and if so how far
     // the farthest pixel of the view can be.
     void GroundCover(const RenderSettings& settings, const RenderView& view, const glm::mat4& viewProj);
@@ -434,14 +436,15 @@ int ShadowTaps(const RenderSettings& settings) {
 int TapsSlot(int taps) { return taps >= 3 ? 2 : taps; }
 } // namespace
 
-GlProgram* Renderer::Impl::Lit(int taps, bool fog) {
+GlProgram* Renderer::Impl::Lit(int taps, bool fog, bool bands) {
     const int slot = TapsSlot(taps);
-    GlProgram& program = litPrograms[slot][fog ? 1 : 0];
-    bool& buildFailed = litFailed[slot][fog ? 1 : 0];
+    GlProgram& program = litPrograms[slot][fog ? 1 : 0][bands ? 1 : 0];
+    bool& buildFailed = litFailed[slot][fog ? 1 : 0][bands ? 1 : 0];
     if (program.id()) return &program;
     if (buildFailed) return nullptr;
     const std::string head = std::string("#version 330 core\n") + (fog ? "#define FOG\n" : "") +
-                             "#define SHADOW_TAPS " + std::to_string(slot == 2 ? 3 : slot) + "\n";
+                             (bands ? "#define BANDS\n" : "") + "#define SHADOW_TAPS " +
+                             std::to_string(slot == 2 ? 3 : slot) + "\n";
     const std::string vs = head + shaders::kInstanceAttribs + shaders::kLitVertexBody;
     const std::string fs = head + shaders::kLitFragmentBody;
     if (!program.Build("lit", vs.c_str(), fs.c_str())) {
@@ -601,16 +604,20 @@ void Renderer::Impl::Release() {
     for (GlProgram* p : {&shadow, &sea, &sky, &particle, &line})
         p->Release();
     for (auto& byTaps : litPrograms)
-        for (GlProgram& p : byTaps)
-            p.Release();
+        for (auto& byFog : byTaps)
+            for (GlProgram& p : byFog)
+                p.Release();
     if (fragmentQuery) glDeleteQueries(1, &fragmentQuery);
     fragmentQuery = 0;
-    for (MeshGpu* m : {&meshes[0], &meshes[1], &meshes[2], &meshes[3], &meshes[4], &meshes[5], &seaGrid}) {
-        glDeleteVertexArrays(1, &m->vao);
-        glDeleteBuffers(1, &m->vbo);
-        if (m->ibo) glDeleteBuffers(1, &m->ibo);
-        *m = {};
-    }
+    auto release = [](MeshGpu& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+        m = {};
+    };
+    for (MeshGpu& m : meshes)
+        release(m);
+    release(seaGrid);
     GLuint buffers[] = {instanceVbo, particleQuad, particleVbo, lineVbo};
     glDeleteBuffers(4, buffers);
     GLuint arrays[] = {particleVao, lineVao, skyVao};
@@ -845,25 +852,28 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
     // Nearer than the fog starts, the whole view is drawn by programs without it.
     const bool fog = !(stats.seaHidden && groundFarthest < settings.fogStart);
     stats.fogless = !fog;
+    auto use = [&](GlProgram& lit) {
+        lit.Use();
+        lit.Set("uViewProj", viewProj);
+        lit.Set("uSunDir", glm::normalize(settings.sunDirection));
+        lit.Set("uSunColor", settings.sunColor);
+        lit.Set("uAmbientSky", settings.ambientSky);
+        lit.Set("uAmbientGround", settings.ambientGround);
+        if (fog) {
+            lit.Set("uCameraPos", view.position);
+            lit.Set("uFogColor", settings.skyHorizon);
+            lit.Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
+        }
+        if (taps) {
+            lit.Set("uLightViewProj", lightViewProj);
+            lit.Set("uShadow", 0);
+            lit.Set("uShadowBias", glm::vec2(settings.shadowBiasFacing, settings.shadowBiasGrazing));
+            lit.Set("uShadowLightLeft", settings.shadowLightLeft);
+        }
+    };
     GlProgram* lit = Lit(taps, fog);
     if (!lit) return;
-    lit->Use();
-    lit->Set("uViewProj", viewProj);
-    lit->Set("uSunDir", glm::normalize(settings.sunDirection));
-    lit->Set("uSunColor", settings.sunColor);
-    lit->Set("uAmbientSky", settings.ambientSky);
-    lit->Set("uAmbientGround", settings.ambientGround);
-    if (fog) {
-        lit->Set("uCameraPos", view.position);
-        lit->Set("uFogColor", settings.skyHorizon);
-        lit->Set("uFog", glm::vec2(settings.fogStart, settings.fogEnd));
-    }
-    if (taps) {
-        lit->Set("uLightViewProj", lightViewProj);
-        lit->Set("uShadow", 0);
-        lit->Set("uShadowBias", glm::vec2(settings.shadowBiasFacing, settings.shadowBiasGrazing));
-        lit->Set("uShadowLightLeft", settings.shadowLightLeft);
-    }
+    use(*lit);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, taps ? shadowMap : 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -876,20 +886,35 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
                                 GLsizei(list.size()));
         ++stats.drawCalls;
     };
+    // The banded cones' own program, only while they are drawn; without it they show plain.
+    const auto banded = [&](MeshShape shape, const std::vector<Sorted>& list) -> GlProgram* {
+        if (shape != MeshShape::BandedCone || list.empty()) return nullptr;
+        GlProgram* program = Lit(taps, fog, true);
+        if (!program) return nullptr;
+        use(*program);
+        program->Set("uBands", settings.coneBands);
+        program->Set("uBandColor", settings.coneBandColor);
+        return program;
+    };
     for (MeshShape shape : kDrawOrder) {
         const int i = static_cast<int>(shape);
         const bool isPlane = shape == MeshShape::Plane;
         // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
         if (isPlane) glDisable(GL_CULL_FACE);
+        const bool bands = banded(shape, frame.visible[i]) != nullptr;
         draw(i, frame.visible[i], at.visible[i], isPlane ? stats.groundFragments : stats.solidFragments);
+        if (bands) use(*lit);
     }
     glEnable(GL_CULL_FACE);
     // The big receivers last, pushed back a hair so the paint and plates lying on them win ties.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(settings.lateReceiverOffsetFactor, settings.lateReceiverOffsetUnits);
-    for (MeshShape shape : kDrawOrder)
-        draw(static_cast<int>(shape), frame.late[static_cast<int>(shape)], at.late[static_cast<int>(shape)],
-             stats.solidFragments);
+    for (MeshShape shape : kDrawOrder) {
+        const int i = static_cast<int>(shape);
+        const bool bands = banded(shape, frame.late[i]) != nullptr;
+        draw(i, frame.late[i], at.late[i], stats.solidFragments);
+        if (bands) use(*lit);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 

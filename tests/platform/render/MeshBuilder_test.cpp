@@ -102,12 +102,13 @@ TEST_P(SolidShapes, AreClosed) {
 
 INSTANTIATE_TEST_SUITE_P(All, MeshShapes,
                          ::testing::Values(MeshShape::Box, MeshShape::Cylinder, MeshShape::Cone,
-                                           MeshShape::Sphere, MeshShape::Capsule, MeshShape::Plane),
+                                           MeshShape::Sphere, MeshShape::Capsule, MeshShape::Plane,
+                                           MeshShape::BandedCone),
                          [](const auto& testCase) { return EnumName(testCase.param); });
 
 INSTANTIATE_TEST_SUITE_P(All, SolidShapes,
                          ::testing::Values(MeshShape::Box, MeshShape::Cylinder, MeshShape::Cone,
-                                           MeshShape::Sphere, MeshShape::Capsule),
+                                           MeshShape::Sphere, MeshShape::Capsule, MeshShape::BandedCone),
                          [](const auto& testCase) { return EnumName(testCase.param); });
 
 TEST(MeshGrid, CoversTheSquareWithUpFacingCells) {

@@ -463,6 +463,67 @@ TEST_F(RenderTest, ShadowSettingsReachThePicture) {
     AppControls::SetShadows(true);
 }
 
+// The banded cone paints its two bands in the band colour at the heights the settings give, with
+// shadows on or off and with fog or without (looking down on the sand, the view is nearer than the
+// fog's start); the plain cone has none.
+TEST_F(RenderTest, BandedConesShowTheirBandsAtTheirHeights) {
+    struct Case {
+        const char* name;
+        MeshShape shape;
+        bool shadows;
+        glm::vec3 camera;
+        bool fogless;
+    };
+    const glm::vec3 near{0.f, 16.f, -13.f}, far{0.f, 40.f, -30.f};
+    const Case cases[] = {{"banded, soft shadows", MeshShape::BandedCone, true, near, true},
+                          {"banded, no shadows", MeshShape::BandedCone, false, near, true},
+                          {"banded, fog", MeshShape::BandedCone, true, far, false},
+                          {"banded, fog, no shadows", MeshShape::BandedCone, false, far, false},
+                          {"plain cone", MeshShape::Cone, true, near, true}};
+    engine.BeginBatch();
+    Mesh("Sand", MeshShape::Box, {0.f, -0.5f, 0.f}, {300.f, 1.f, 300.f}, kSand);
+    // A big cone from y = 0 to 8, its front facing the camera.
+    const glm::vec3 size{4.f, 8.f, 4.f};
+    GameObject& cone = Mesh("Cone", MeshShape::BandedCone, {0.f, 4.f, 0.f}, size, kRed);
+    GameObject& cam = AddMainCamera();
+    engine.EndBatch();
+    Renderer& renderer = engine.GetModule<Renderer>();
+    renderer.settings.sea = false;
+    renderer.settings.fogStart = 60.f;
+    const glm::vec4 bands = renderer.settings.coneBands;
+    // A point on the cone's front at a height of the unit cone: a little inside its round, so the
+    // flat facets still stand in front of it.
+    auto onFront = [&](float unitY) {
+        const float radius = 0.5f * (0.5f - unitY) * size.x * 0.85f;
+        return glm::vec3(0.f, (unitY + 0.5f) * size.y, -radius);
+    };
+    const float lower = (bands.x + bands.y) * 0.5f, upper = (bands.z + bands.w) * 0.5f;
+    const float between = (bands.y + bands.z) * 0.5f, below = (-0.5f + bands.x) * 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cone.GetComponent<MeshRenderer>()->shape = c.shape;
+        AppControls::SetShadows(c.shadows);
+        cam.transform().localPosition = c.camera;
+        cam.transform().LookAt({0.f, 2.f, 0.f});
+        Frame();
+        const Picture pic = Shoot("bands.png");
+        EXPECT_EQ(renderer.stats().fogless, c.fogless);
+        for (float y : {lower, upper}) {
+            const Pixel band = AtWorld(pic, onFront(y));
+            if (c.shape == MeshShape::BandedCone)
+                EXPECT_TRUE(band.g > 120 && band.b > 120 && std::abs(band.g - band.b) < 40)
+                    << "band " << band;
+            else
+                EXPECT_GT(band.r, band.g * 3) << "a plain cone has no band " << band;
+        }
+        for (float y : {between, below}) {
+            const Pixel body = AtWorld(pic, onFront(y));
+            EXPECT_GT(body.r, body.g * 3) << "body " << body;
+        }
+    }
+    AppControls::SetShadows(true);
+}
+
 // Each face shows the light of its own normal, as the instance's scale and turn carry it (the inverse
 // transpose: a stretched cone's sides tilt toward its axis), one flat colour over the whole face.
 TEST_F(RenderTest, FacesAreLitByTheirOwnTurnedNormal) {
