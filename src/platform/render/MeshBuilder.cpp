@@ -102,9 +102,9 @@ std::vector<MeshVertex> MeshBuilder::Build(MeshShape shape) {
         return Lathe({{0.f, -0.5f}, {0.5f, -0.5f}, {0.f, 0.5f}});
     case MeshShape::Sphere: {
         std::vector<glm::vec2> profile;
-        AddCap(profile, 0.f, 0.5f, 3, false);
+        AddCap(profile, 0.f, 0.5f, 2, false);
         profile.pop_back(); // the equator is shared with the upper cap
-        AddCap(profile, 0.f, 0.5f, 3, true);
+        AddCap(profile, 0.f, 0.5f, 2, true);
         return Lathe(profile);
     }
     case MeshShape::Capsule: {
