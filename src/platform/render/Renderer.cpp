@@ -67,7 +67,16 @@ static_assert(sizeof(Instance) == 64);
 struct Sorted {
     float distance;
     Instance instance;
-    bool operator<(const Sorted& other) const { return distance < other.distance; }
+};
+
+// A visible instance's place in the order: sorting these moves 8 bytes instead of 68, and ties keep
+// the order the instances were collected in.
+struct OrderKey {
+    float distance;
+    uint32_t index;
+    bool operator<(const OrderKey& other) const {
+        return distance < other.distance || (distance == other.distance && index < other.index);
+    }
 };
 
 // What collecting a run of the meshes found. The beach is collected in runs on several threads, and
@@ -345,6 +354,7 @@ struct Renderer::Impl {
     std::vector<CollectPart> runs;
     WorkerPool collectPool;
     std::vector<Instance> upload;
+    std::vector<OrderKey> order;
     std::vector<ParticleInstance> particles;
     std::vector<LineVertex> lines;
 
@@ -793,10 +803,13 @@ bool Renderer::Impl::UploadInstances(Offsets& at) {
     bool moving = false;
     for (int i = 0; i < kShapeCount; ++i) {
         for (auto* list : {&frame.visible[i], &frame.late[i]}) {
-            std::sort(list->begin(), list->end());
+            order.clear();
+            for (size_t k = 0; k < list->size(); ++k)
+                order.push_back({(*list)[k].distance, uint32_t(k)});
+            std::sort(order.begin(), order.end());
             (list == &frame.visible[i] ? at.visible : at.late)[i] = upload.size();
-            for (const Sorted& s : *list)
-                upload.push_back(s.instance);
+            for (const OrderKey& key : order)
+                upload.push_back((*list)[key.index].instance);
         }
         at.casters[i] = upload.size();
         upload.insert(upload.end(), frame.casters[i].begin(), frame.casters[i].end());
@@ -921,13 +934,14 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
 void Renderer::Impl::GroundCover(const RenderSettings& settings, const RenderView& view,
                                  const glm::mat4& viewProj) {
     const CornerRays rays(viewProj);
+    // Of the tops that cover the view, the nearest is the one seen.
     for (const Sorted& big : frame.late[static_cast<int>(MeshShape::Box)]) {
         const Instance& i = big.instance;
         const glm::mat4 boxToWorld = glm::transpose(glm::mat4(i.row0, i.row1, i.row2, glm::vec4(0, 0, 0, 1)));
-        if (TopCoversView(boxToWorld, rays, settings.seaLevel + kSeaWaveHeight, view.position,
-                          groundFarthest)) {
+        float farthest = 0.f;
+        if (TopCoversView(boxToWorld, rays, settings.seaLevel + kSeaWaveHeight, view.position, farthest)) {
+            groundFarthest = stats.seaHidden ? std::min(groundFarthest, farthest) : farthest;
             stats.seaHidden = true;
-            return;
         }
     }
 }
