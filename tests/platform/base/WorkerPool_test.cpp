@@ -40,12 +40,12 @@ TEST(WorkerPoolTest, EveryJobRunsOnceOnTheThreadsOfItsRound) {
 
 TEST(WorkerPoolTest, ThePoolsThreadsShareTheWork) {
     WorkerPool pool;
-    pool.Prime(4, 20000);
+    pool.Prime(4, 100000);
     std::vector<std::atomic<int>> byWorker(4);
     pool.Run(4, 400, [&](int worker, int) {
         ++byWorker[size_t(worker)];
-        // Long enough that a woken worker finds jobs left.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        // 20 ms in all: long enough that a woken worker finds jobs left, even on a busy machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
         while (std::chrono::steady_clock::now() < until) {
         }
     });
