@@ -148,16 +148,20 @@ void RunFullMapStep(benchmark::State& state, int scale, int routes) {
     state.counters["cones_fallen"] = fallen;
     state.counters["objects"] = static_cast<double>(scene.engine().objectCount());
 }
+// Both step benchmarks: 1×, 2× and 4× the customers and cones, three runs of kFrames frames each.
+void AtEveryScale(benchmark::internal::Benchmark* b) {
+    b->ArgName("scale")
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(4)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(kFrames)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+}
+
 void BM_FullMapStep(benchmark::State& state) { RunFullMapStep(state, static_cast<int>(state.range(0)), 0); }
-BENCHMARK(BM_FullMapStep)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kFrames)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullMapStep)->Apply(AtEveryScale);
 
 // The same beach with the customers' routes scaled with them: one entrance per 30 customers, side by
 // side, each walker waiting on a spot of its own, so the crowd at each route is as dense at every scale.
@@ -165,15 +169,7 @@ BENCHMARK(BM_FullMapStep)
 void BM_FullMapStepSpread(benchmark::State& state) {
     RunFullMapStep(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_FullMapStepSpread)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(kFrames)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullMapStepSpread)->Apply(AtEveryScale);
 
 } // namespace
 } // namespace shoreline::bench

@@ -377,9 +377,10 @@ struct Renderer::Impl {
     // of still casters no longer matches them.
     void Collect(const RenderView& eye, const Frustum& view, const Frustum* light,
                  const RenderSettings& settings, bool& rebuild);
-    // Collects meshes [begin, end) of the render world into `out`.
-    void CollectRange(size_t begin, size_t end, const RenderView& eye, const Frustum& view,
-                      const Frustum* light, const RenderSettings& settings, CollectPart& out);
+    // Collects meshes [begin, end) of `world` into `out`.
+    void CollectRange(const RenderWorld& world, size_t begin, size_t end, const RenderView& eye,
+                      const Frustum& view, const Frustum* light, const RenderSettings& settings,
+                      CollectPart& out);
     // How many threads collect a world of `meshes` (1: the render thread alone).
     static int CollectThreads(const RenderSettings& settings, size_t meshes);
     // Hands the cached map a new generation when it is redrawn this frame.
@@ -657,15 +658,15 @@ void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const F
     const size_t count = world->meshes.size();
     const int threads = CollectThreads(settings, count);
     if (threads == 1) {
-        CollectRange(0, count, eye, view, light, settings, frame);
+        CollectRange(*world, 0, count, eye, view, light, settings, frame);
     } else {
         const int jobs = int((count + kCollectChunk - 1) / kCollectChunk);
         if (int(runs.size()) < jobs) runs.resize(size_t(jobs));
         collectPool.Run(threads, jobs, [&](int, int j) {
             CollectPart& run = runs[size_t(j)];
             run.Clear();
-            CollectRange(size_t(j) * kCollectChunk, std::min(count, size_t(j + 1) * kCollectChunk), eye, view,
-                         light, settings, run);
+            CollectRange(*world, size_t(j) * kCollectChunk, std::min(count, size_t(j + 1) * kCollectChunk),
+                         eye, view, light, settings, run);
         });
         for (int j = 0; j < jobs; ++j)
             frame.Append(runs[size_t(j)]);
@@ -674,13 +675,13 @@ void Renderer::Impl::Collect(const RenderView& eye, const Frustum& view, const F
     rebuild = rebuild || frame.rebuild;
 }
 
-void Renderer::Impl::CollectRange(size_t begin, size_t end, const RenderView& eye, const Frustum& view,
-                                  const Frustum* light, const RenderSettings& settings, CollectPart& out) {
-    RenderWorld* world = RenderWorld::Find();
+void Renderer::Impl::CollectRange(const RenderWorld& world, size_t begin, size_t end, const RenderView& eye,
+                                  const Frustum& view, const Frustum* light, const RenderSettings& settings,
+                                  CollectPart& out) {
     const bool cache = light && settings.shadowCache;
-    const unsigned generation = cache ? world->shadowGeneration : 0u;
+    const unsigned generation = cache ? world.shadowGeneration : 0u;
     for (size_t k = begin; k < end; ++k) {
-        MeshRenderer* mr = world->meshes[k];
+        MeshRenderer* mr = world.meshes[k];
         const glm::mat4 m = mr->MeshToWorld(ObjectToWorld(mr->transform()));
         MeshRenderer::ShadowTrack& track = mr->shadowTrack;
         // Only shadows need to know what keeps still. With them off a mesh keeps the count it had;
@@ -899,22 +900,23 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
                                 GLsizei(list.size()));
         ++stats.drawCalls;
     };
-    // The banded cones' own program, only while they are drawn; without it they show plain.
-    const auto banded = [&](MeshShape shape, const std::vector<Sorted>& list) -> GlProgram* {
-        if (shape != MeshShape::BandedCone || list.empty()) return nullptr;
+    // The banded cones' own program, only while they are drawn (true when it is in use); without it
+    // they show plain.
+    const auto banded = [&](MeshShape shape, const std::vector<Sorted>& list) {
+        if (shape != MeshShape::BandedCone || list.empty()) return false;
         GlProgram* program = Lit(taps, fog, true);
-        if (!program) return nullptr;
+        if (!program) return false;
         use(*program);
         program->Set("uBands", settings.coneBands);
         program->Set("uBandColor", settings.coneBandColor);
-        return program;
+        return true;
     };
     for (MeshShape shape : kDrawOrder) {
         const int i = static_cast<int>(shape);
         const bool isPlane = shape == MeshShape::Plane;
         // A plane is seen from both sides (signs, ground seen from below the sea is never shown).
         if (isPlane) glDisable(GL_CULL_FACE);
-        const bool bands = banded(shape, frame.visible[i]) != nullptr;
+        const bool bands = banded(shape, frame.visible[i]);
         draw(i, frame.visible[i], at.visible[i], isPlane ? stats.groundFragments : stats.solidFragments);
         if (bands) use(*lit);
     }
@@ -924,7 +926,7 @@ void Renderer::Impl::LitPass(const RenderSettings& settings, const RenderView& v
     glPolygonOffset(settings.lateReceiverOffsetFactor, settings.lateReceiverOffsetUnits);
     for (MeshShape shape : kDrawOrder) {
         const int i = static_cast<int>(shape);
-        const bool bands = banded(shape, frame.late[i]) != nullptr;
+        const bool bands = banded(shape, frame.late[i]);
         draw(i, frame.late[i], at.late[i], stats.solidFragments);
         if (bands) use(*lit);
     }
